@@ -1,0 +1,34 @@
+# make play   builds and starts the game (ARGS="--alt-keys" passes options)
+# make test   builds and runs every test
+# make bench  builds the benchmarks in Release and runs them
+BUILD ?= build
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build play test bench soak clean install uninstall
+
+all: build
+
+deps:
+	@scripts/ensure-packages.sh
+
+$(BUILD)/CMakeCache.txt:
+	@scripts/ensure-packages.sh
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD)
+
+play: build
+	./$(BUILD)/korvand $(ARGS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $$(nproc)
+
+bench: deps
+	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKORVAND_TESTS=OFF -DKORVAND_BENCH=ON
+	cmake --build build-bench
+	./build-bench/bench/korvand_bench
+
+clean:
+	rm -rf $(BUILD) build-bench build-sanitize

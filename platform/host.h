@@ -1,0 +1,53 @@
+// The seam between the platform services and the outside world. Everything
+// the platform needs from a machine goes through this interface: the real
+// terminal host and the scripted test host each implement it.
+#pragma once
+
+#include <optional>
+
+#include "platform/key.h"
+#include "platform/screen.h"
+#include "platform/time.h"
+#include "platform/tone.h"
+
+namespace korvand::platform {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Show the screen model. Called before every wait and at least once a
+  // frame; a host sends only what changed since the last call.
+  virtual void Present(const Screen& screen) = 0;
+
+  // Block until `deadline` on the monotonic clock or until a key is
+  // available, whichever comes first. Never spins; kForever waits for a key.
+  virtual void Wait(Micros deadline) = 0;
+
+  // The next key that has already arrived, without waiting.
+  virtual std::optional<Key> TakeKey() = 0;
+
+  // Monotonic time. A host that pauses the game (suspend, a terminal too
+  // small) leaves the paused time out, so every deadline moves with it.
+  virtual Micros Now() = 0;
+
+  // Local time of day, microseconds since midnight.
+  virtual Micros TimeOfDay() = 0;
+
+  // Append a tone to the sound schedule; tones arrive in order of start.
+  virtual void SoundPlay(const Tone& tone) = 0;
+
+  // Silence at once and forget every scheduled tone.
+  virtual void SoundStop() = 0;
+
+  // The platform's fatal report ("Illegal function call ..."): shown where
+  // the user can read it, then "Hit any key to return to system" and a key
+  // wait unless the output is redirected.
+  virtual void ReportFatal(const char* report) = 0;
+
+  // Test hooks; the real host ignores them.
+  virtual void FrameBegins(long frame) { (void)frame; }  // frame 1, 2, ... of the run
+  virtual void StepBoundary() {}                        // every EventCheck
+};
+
+}  // namespace korvand::platform

@@ -1,0 +1,87 @@
+// The platform services the game relies on: text console, keyboard and key
+// traps, sound, clock, random numbers. Operations carry their area as a
+// prefix and take numbers as the game holds them, single precision;
+// positions pass through RoundToInteger. An out-of-range value throws
+// ProgramEnd with status 255 and the "Illegal function call" report.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/numbers.h"
+#include "platform/program_end.h"
+
+namespace korvand::platform {
+
+struct PlatformOptions {
+  int frames_per_second = 10;  // 0: frames follow each other at once
+  bool alt_keys = false;       // Space acts as F10 and Escape as F1 while trapped
+};
+
+enum class LineEnd { kNo, kYes };
+
+using TrapHandler = std::function<void()>;
+
+class Platform {
+ public:
+  explicit Platform(Host& host, PlatformOptions options = {});
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // Console.
+  void ConsoleClear();
+  void ConsoleSetMode(float mode);
+  void ConsoleSetWidth(float width);
+  void ConsoleSetColor(float foreground, float background);
+  void ConsoleLocate(float row, float col);
+  void ConsoleLocate(float row, float col, float cursor);  // cursor 1 shown, 0 hidden
+  void ConsolePrint(std::string_view text, LineEnd line_end);
+  void ConsolePrintNumber(float number);
+  float ConsoleCharAt(float row, float col);
+  std::string ConsoleReadLine();
+
+  // Keyboard and key traps.
+  std::string KeyPoll();
+  // Blocks until a key arrives from the host (trapped or not) or one is
+  // already waiting in the key buffer; handles nothing.
+  void KeyAwait();
+  void KeyTrapBind(float key, TrapHandler handler);
+  void KeyTrapEnable(float key);
+  void EventCheck();
+
+  // Sound.
+  void MusicPlay(std::string_view music);
+  void ToneSound(float frequency, float duration);
+
+  // Clock and random numbers.
+  std::string ClockTimeString();
+  // The frame pace: true once the next frame is due, false when a key
+  // arrived first (the caller handles it and asks again). Frames begin at a
+  // steady rate; one that started late is followed at once, without
+  // catching up.
+  bool ClockAwaitFrame();
+  void RandomSeed(double seed);
+  float RandomNext(float x);
+
+  // Ends the program with status 0: sound stopped, starting width back.
+  [[noreturn]] void ProgramExit();
+
+  // Read-back for hosts and tests.
+  const Screen& screen() const;
+  long frames_begun() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Runs `program` on the platform and gives the exit status: 0 after
+// ProgramExit, 255 after a fatal report (shown through the host), or the
+// status of any other ProgramEnd. Sound is stopped on every way out.
+int PlatformRun(Platform& platform, Host& host, const std::function<void()>& program);
+
+}  // namespace korvand::platform
