@@ -1,0 +1,281 @@
+#include "platform/platform.h"
+
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "platform/keyboard.h"
+#include "platform/line_input.h"
+#include "platform/music_string.h"
+#include "platform/random.h"
+#include "platform/sound_queue.h"
+
+namespace korvand::platform {
+
+namespace {
+constexpr int kStartingWidth = 80;
+constexpr int kTicksToUnits = 22;  // clock ticks of 1/18.2 s in sound units of 1/400 s
+}  // namespace
+
+struct Platform::State {
+  State(Host& h, PlatformOptions o)
+      : host(h), keyboard(o.alt_keys), sound(h), pacer(o.frames_per_second) {}
+
+  // Every key the host has: trapped ones remembered, the rest buffered.
+  void DrainKeys() {
+    while (const auto key = host.TakeKey())
+      keyboard.Accept(*key);
+  }
+
+  // Waits until `deadline` on the host's clock; keys that come meanwhile
+  // are taken, but no handler runs.
+  void WaitUntil(Micros deadline) {
+    while (host.Now() < deadline) {
+      host.Present(console.screen());
+      host.Wait(deadline);
+      DrainKeys();
+    }
+  }
+
+  // The next ordinary key for the line input: the buffer first, then the
+  // host's keys one at a time, so that a long typed line loses nothing.
+  Key NextLineKey() {
+    for (;;) {
+      if (const auto key = keyboard.NextBuffered())
+        return *key;
+      while (const auto key = host.TakeKey()) {
+        if (!keyboard.TakeTrapped(*key))
+          return *key;
+      }
+      host.Present(console.screen());
+      host.Wait(kForever);
+    }
+  }
+
+  void BeginFrame(Micros start) {
+    pacer.BeginAt(start);
+    ++frames_begun;
+    host.FrameBegins(frames_begun);
+    DrainKeys();
+  }
+
+  int CheckedRow(float row, FailingOperation operation) {
+    return CheckedInteger(row, 1, Screen::kRows, operation);
+  }
+  int CheckedCol(float col, FailingOperation operation) {
+    return CheckedInteger(col, 1, console.screen().width, operation);
+  }
+
+  Host& host;
+  Console console;
+  Keyboard keyboard;
+  SoundQueue sound;
+  MusicState music;
+  RandomGenerator random;
+  FramePacer pacer;
+  long frames_begun = 0;
+};
+
+Platform::Platform(Host& host, PlatformOptions options)
+    : state_(std::make_unique<State>(host, options)) {}
+
+Platform::~Platform() = default;
+
+// Console.
+
+void Platform::ConsoleClear() {
+  state_->console.Clear();
+}
+
+void Platform::ConsoleSetMode(float mode) {
+  // Only the colour text mode exists, and the program is always in it.
+  CheckedInteger(mode, 0, 0, FailingOperation::kConsoleSetMode);
+}
+
+void Platform::ConsoleSetWidth(float width) {
+  const int w = CheckedInteger(width, 40, 80, FailingOperation::kConsoleSetWidth);
+  if (w != 40 && w != 80)
+    FailIllegalFunctionCall(FailingOperation::kConsoleSetWidth);
+  state_->console.SetWidth(w);
+}
+
+void Platform::ConsoleSetColor(float foreground, float background) {
+  const int fg = CheckedInteger(foreground, 0, 31, FailingOperation::kConsoleSetColor);
+  const int bg = CheckedInteger(background, 0, 255, FailingOperation::kConsoleSetColor);
+  state_->console.SetColor(fg, bg);
+}
+
+void Platform::ConsoleLocate(float row, float col) {
+  const int r = state_->CheckedRow(row, FailingOperation::kConsoleLocate);
+  const int c = state_->CheckedCol(col, FailingOperation::kConsoleLocate);
+  state_->console.Locate(r, c);
+}
+
+void Platform::ConsoleLocate(float row, float col, float cursor) {
+  const int r = state_->CheckedRow(row, FailingOperation::kConsoleLocate);
+  const int c = state_->CheckedCol(col, FailingOperation::kConsoleLocate);
+  const int shown = CheckedInteger(cursor, 0, 1, FailingOperation::kConsoleLocate);
+  state_->console.Locate(r, c);
+  state_->console.screen().cursor_visible = shown == 1;
+}
+
+void Platform::ConsolePrint(std::string_view text, LineEnd line_end) {
+  state_->console.Print(text);
+  if (line_end == LineEnd::kYes)
+    state_->console.LineEnd();
+}
+
+void Platform::ConsolePrintNumber(float number) {
+  ConsolePrint(NumberText(number) + " ", LineEnd::kYes);
+}
+
+float Platform::ConsoleCharAt(float row, float col) {
+  const int r = state_->CheckedRow(row, FailingOperation::kConsoleCharAt);
+  const int c = state_->CheckedCol(col, FailingOperation::kConsoleCharAt);
+  return static_cast<float>(state_->console.screen().at(r, c).ch);
+}
+
+std::string Platform::ConsoleReadLine() {
+  State& s = *state_;
+  Screen& screen = s.console.screen();
+  screen.cursor_visible = true;
+  for (;;) {
+    ConsolePrint("? ", LineEnd::kNo);
+    const std::string line = EditLine(s.console, [&s] { return s.NextLineKey(); });
+    LineItem item = ParseLineItem(line);
+    if (!item.more) {
+      screen.cursor_visible = false;
+      return std::move(item.text);
+    }
+    ConsolePrint("Redo from start", LineEnd::kYes);
+  }
+}
+
+// Keyboard and key traps.
+
+std::string Platform::KeyPoll() {
+  state_->DrainKeys();
+  const auto key = state_->keyboard.NextBuffered();
+  return key ? key->Text() : std::string();
+}
+
+void Platform::KeyAwait() {
+  State& s = *state_;
+  s.DrainKeys();
+  if (s.keyboard.HasBuffered() || s.keyboard.HasDue())
+    return;
+  s.host.Present(s.console.screen());
+  s.host.Wait(kForever);
+  s.DrainKeys();
+}
+
+void Platform::KeyTrapBind(float key, TrapHandler handler) {
+  const int trap = CheckedInteger(key, 1, Keyboard::kTraps, FailingOperation::kKeyTrapBind);
+  state_->keyboard.Bind(trap, std::move(handler));
+}
+
+void Platform::KeyTrapEnable(float key) {
+  const int trap = CheckedInteger(key, 1, Keyboard::kTraps, FailingOperation::kKeyTrapEnable);
+  state_->keyboard.Enable(trap);
+}
+
+void Platform::EventCheck() {
+  State& s = *state_;
+  s.host.StepBoundary();
+  s.DrainKeys();
+  if (s.keyboard.HasDue())
+    s.keyboard.RunOldestDue();
+}
+
+// Sound.
+
+void Platform::MusicPlay(std::string_view music) {
+  State& s = *state_;
+  for (const MusicNote& note : ParseMusic(music, s.music)) {
+    s.sound.Sound(note.frequency, note.sound_units);
+    s.sound.Silence(note.silence_units);
+  }
+  if (s.music.foreground)
+    s.WaitUntil(s.sound.End());
+}
+
+void Platform::ToneSound(float frequency, float duration) {
+  State& s = *state_;
+  const int f = CheckedInteger(frequency, 37, 32767, FailingOperation::kToneSound);
+  if (!(duration >= 0.0f && duration <= 65535.0f)) {
+    FailIllegalFunctionCall(FailingOperation::kToneSound);
+  }
+  if (duration == 0.0f) {
+    s.sound.Stop();
+    return;
+  }
+  if (s.music.foreground)
+    s.WaitUntil(s.sound.End());
+  const auto units =
+      static_cast<long>(std::nearbyint(static_cast<double>(duration) * kTicksToUnits));
+  s.sound.Sound(f, units);
+}
+
+// Clock and random numbers.
+
+std::string Platform::ClockTimeString() {
+  return TimeOfDayText(state_->host.TimeOfDay());
+}
+
+bool Platform::ClockAwaitFrame() {
+  State& s = *state_;
+  s.host.Present(s.console.screen());
+  const Micros now = s.host.Now();
+  if (!s.pacer.paced() || s.pacer.DueAt(now)) {
+    s.BeginFrame(now);
+    return true;
+  }
+  const Micros deadline = s.pacer.NextDeadline();
+  s.host.Wait(deadline);
+  s.DrainKeys();
+  if (s.host.Now() < deadline)
+    return false;
+  s.BeginFrame(deadline);
+  return true;
+}
+
+void Platform::RandomSeed(double seed) {
+  state_->random.Seed(seed);
+}
+
+float Platform::RandomNext(float x) {
+  if (!(x > 0.0f))
+    FailIllegalFunctionCall(FailingOperation::kRandomNext);
+  return state_->random.Next();
+}
+
+void Platform::ProgramExit() {
+  state_->sound.Stop();
+  state_->console.SetWidth(kStartingWidth);
+  throw ProgramEnd{0, ""};
+}
+
+const Screen& Platform::screen() const {
+  return state_->console.screen();
+}
+
+long Platform::frames_begun() const {
+  return state_->frames_begun;
+}
+
+int PlatformRun(Platform& platform, Host& host, const std::function<void()>& program) {
+  (void)platform;
+  try {
+    program();
+  } catch (const ProgramEnd& end) {
+    host.SoundStop();
+    if (end.status == 255)
+      host.ReportFatal(end.report.c_str());
+    return end.status;
+  }
+  host.SoundStop();
+  return 0;
+}
+
+}  // namespace korvand::platform
