@@ -12,12 +12,12 @@ using Text = std::string;  // code-page-437 bytes
 enum class ShipKind { pt_boat = 1, submarine = 2, tanker = 3 };
 
 struct GameState {
-  Text sight_armed;    // the sight with its crosshair, drawn while a torpedo is ready
-  Text sight_empty;    // the sight without crosshair, drawn while a torpedo is under way
-  Text sight_shape;    // what MoveSight draws: a copy of one of the two above
+  Text sight_armed;        // the sight with its crosshair, drawn while a torpedo is ready
+  Text sight_empty;        // the sight without crosshair, drawn while a torpedo is under way
+  Text sight_shape;        // what MoveSight draws: a copy of one of the two above
   float sight_col = 0;     // column of the sight's left end
   float sight_step = 0;    // columns per frame: -4, 0 or +4
-  Text torpedo_shape;  // the torpedo's one character
+  Text torpedo_shape;      // the torpedo's one character
   float torpedo_live = 0;  // 1 while a torpedo is under way
   float torpedo_row = 0;   // screen row of the torpedo
   float torpedo_col = 0;   // screen column of the torpedo

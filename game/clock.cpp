@@ -1,0 +1,28 @@
+#include "game/operations.h"
+
+namespace korvand::game {
+
+namespace {
+// Single precision, as the clock itself: with wider constants a game would
+// end one frame early.
+constexpr float kTick = 0.1f;
+constexpr float kRunOut = 0.8f;
+constexpr float kLastUnits = 11;
+}  // namespace
+
+void TickClock(Game& game) {
+  const GameState& s = game.state();
+  game.ConsoleLocate(1, 26);
+  if (s.time_left < kLastUnits) {
+    game.ConsoleSetColor(27, 0);
+  } else {
+    game.ConsoleSetColor(15, 0);
+  }
+  game.ConsolePrintNumber(platform::WholePart(s.time_left));
+  game.ConsoleSetColor(7, 0);
+  if (s.time_left < kRunOut)
+    EndGame(game);
+  game.Set(&GameState::time_left, s.time_left - kTick);
+}
+
+}  // namespace korvand::game

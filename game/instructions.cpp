@@ -1,0 +1,43 @@
+#include "game/operations.h"
+
+namespace korvand::game {
+
+namespace {
+
+// The game's own words, kept as they stand ("consist", the two blanks after
+// full stops, the rows without a leading blank).
+void PrintFleetRow(Game& game, const char* dotted_name, float kind, const char* points) {
+  game.ConsolePrint(dotted_name, LineEnd::kNo);
+  game.ConsolePrint(game.sprites().at(kind, 1), LineEnd::kNo);
+  game.ConsolePrint(points, LineEnd::kYes);
+}
+
+}  // namespace
+
+void ShowInstructions(Game& game) {
+  game.ConsoleLocate(3, 1);
+  game.ConsolePrint("         Welcome to Kor-Vand (Version 1.0)", LineEnd::kYes);
+  game.ConsolePrint(" ", LineEnd::kYes);
+  game.ConsolePrint(" The object of the game is to sink the enemy invasion fleet", LineEnd::kYes);
+  game.ConsolePrint(" ", LineEnd::kYes);
+  game.ConsolePrint("  The fleet consist of the following:", LineEnd::kYes);
+  game.ConsolePrint(" ", LineEnd::kYes);
+  PrintFleetRow(game, "                 PT boats.............", 1, "      700 pts.");
+  PrintFleetRow(game, "                 Submarines...........", 2, "      300 pts.");
+  PrintFleetRow(game, "                 Oil Tanker...........", 3, "      100 pts.");
+  game.ConsolePrint(" ", LineEnd::kYes);
+  game.ConsolePrint(" Your torpedo sight is located at the bottom of the screen.  To",
+                    LineEnd::kYes);
+  game.ConsolePrint("move your sight press left arrow (4) for left movement and right",
+                    LineEnd::kYes);
+  game.ConsolePrint("arrow (6) for right movement.  Up arrow (8) will stop the sight at",
+                    LineEnd::kYes);
+  game.ConsolePrint("that particular position.  Your fire key is Function key 10 (F10)",
+                    LineEnd::kYes);
+  game.ConsolePrint(" ", LineEnd::kYes);
+  game.ConsoleLocate(21, 1);
+  game.ConsolePrint("           Press RETURN key to begin", LineEnd::kNo);
+  game.ConsoleReadLine();  // what was typed has no effect
+}
+
+}  // namespace korvand::game

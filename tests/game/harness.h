@@ -1,0 +1,183 @@
+// A whole program on the scripted host, with a record of every frame's end.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/operations.h"
+#include "hosts/scripted/scripted_host.h"
+#include "platform/platform.h"
+
+namespace korvand::testing {
+
+using game::GameState;
+using hosts::ScriptedHost;
+using platform::Key;
+using platform::Micros;
+using platform::Screen;
+
+inline constexpr Micros kSecond = 1'000'000;
+inline constexpr Micros TimeOfDay(int h, int m, int s) {
+  return ((h * 60 + m) * 60 + s) * kSecond;
+}
+
+// What a frame left behind: the screen and the state as the next frame begins.
+struct FrameEnd {
+  Micros time;
+  Screen screen;
+  GameState state;
+};
+
+// How a run ended.
+enum class Ended { kExit, kScriptRanOut, kStopped };
+
+struct StopRun {};
+
+class Harness {
+ public:
+  explicit Harness(Micros time_of_day = TimeOfDay(10, 15, 7), int fps = 10)
+      : host(time_of_day), platform(host, {.frames_per_second = fps}), game(platform) {
+    host.OnFrame([this](long frame) {
+      if (frame > 1)
+        frames.push_back(FrameEnd{host.Now(), platform.screen(), game.state()});
+      if (frame == stop_at_frame)
+        throw StopRun{};
+      if (on_frame)
+        on_frame(frame);
+    });
+  }
+
+  // The title's key and Enter for the instructions, at once.
+  Harness& PassTitleAndInstructions() {
+    host.TypeAt(0, "x\r");
+    return *this;
+  }
+
+  // Runs the program until it exits, the script runs out, or frame `stop`
+  // would begin.
+  Ended Run(long stop = -1) {
+    stop_at_frame = stop;
+    try {
+      status = platform::PlatformRun(platform, host, [this] { game::RunProgram(game); });
+      return Ended::kExit;
+    } catch (const hosts::ScriptEnded&) {
+      return Ended::kScriptRanOut;
+    } catch (const StopRun&) {
+      return Ended::kStopped;
+    }
+  }
+
+  // The screen and state at the end of frame n (1-based, counted over the run).
+  const FrameEnd& End(long n) const { return frames.at(n - 1); }
+
+  const Screen& screen() const { return platform.screen(); }
+  const GameState& state() const { return game.state(); }
+
+  ScriptedHost host;
+  platform::Platform platform;
+  game::Game game;
+  std::vector<FrameEnd> frames;
+  std::function<void(long)> on_frame;
+  long stop_at_frame = -1;
+  int status = -1;
+};
+
+// Row text from column `from` to `to`, as code-page-437 bytes.
+inline std::string Text(const Screen& screen, int row, int from, int to) {
+  std::string text;
+  for (int c = from; c <= to; ++c)
+    text += static_cast<char>(screen.at(row, c).ch);
+  return text;
+}
+
+inline std::string Row(const Screen& screen, int row) {
+  return Text(screen, row, 1, screen.width);
+}
+
+// Everything in the row from `from` on, without trailing blanks.
+inline std::string Trimmed(const Screen& screen, int row, int from = 1) {
+  std::string text = Text(screen, row, from, screen.width);
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+// The first ship's kind, heading and lane for a run seeded at `second`,
+// worked out from the generator's rules alone.
+struct ShipDraw {
+  int kind, heading, lane;
+};
+inline std::uint32_t SeededState(int second) {
+  double seed = second;
+  std::uint64_t bits;
+  static_assert(sizeof bits == sizeof seed);
+  std::memcpy(&bits, &seed, sizeof bits);
+  std::uint32_t w2 = (bits >> 32) & 0xFFFF, w3 = (bits >> 48) & 0xFFFF;
+  return ((w2 ^ w3) << 8) | (327680u & 0xFF);
+}
+inline float NextValue(std::uint32_t& s) {
+  s = (s * 16598013u + 12820163u) & 0xFFFFFF;
+  return static_cast<float>(s) / 16777216.0f;
+}
+inline ShipDraw FirstShip(int second) {
+  std::uint32_t s = SeededState(second);
+  int kind = static_cast<int>(NextValue(s) * 3) + 1;
+  int heading = static_cast<int>(NextValue(s) * 2) + 1;
+  int lane = static_cast<int>(NextValue(s) * 4) * 2 + 4;
+  return {kind, heading, lane};
+}
+// The first second of the minute whose first ship matches.
+inline int SecondFor(int kind, int heading, int lane = 0) {
+  for (int second = 0; second < 60; ++second) {
+    ShipDraw d = FirstShip(second);
+    if (d.kind == kind && d.heading == heading && (lane == 0 || d.lane == lane))
+      return second;
+  }
+  return -1;
+}
+
+}  // namespace korvand::testing
+
+namespace korvand::testing {
+
+// A gunner that never moves the sight: it fires whenever a torpedo fired now
+// would meet the current ship on its lane.
+inline void FireWhenSure(Harness& run) {
+  run.on_frame = [&run](long) {
+    const GameState& s = run.state();
+    if (s.torpedo_live != 0 || s.ship_row == 1)
+      return;
+    const float frames_to_lane = (20 - s.ship_row) / 2;
+    const float col = s.ship_col + s.ship_step * (frames_to_lane + 1);
+    const float len = static_cast<float>(run.game.sprites().at(s.ship_kind, 1).size());
+    const float target = s.sight_col + 5;
+    if (col >= 3 && col <= 70 && col <= target && target <= col + len - 1) {
+      run.host.Press(platform::keys::kF10);
+    }
+  };
+}
+
+inline int CountTones(const ScriptedHost& host, int frequency) {
+  int n = 0;
+  for (const auto& tone : host.tones())
+    n += tone.frequency == frequency;
+  return n;
+}
+
+}  // namespace korvand::testing
+
+namespace korvand::testing {
+
+// Calls `then` once, as the first replay question is asked, with the time.
+inline void WhenAsked(Harness& run, std::function<void(Micros)> then) {
+  run.host.OnStepBoundary([&run, then, done = false]() mutable {
+    if (!done && Text(run.screen(), 2, 3, 18) == "try again? (Y/N)") {
+      done = true;
+      then(run.host.Now());
+    }
+  });
+}
+
+}  // namespace korvand::testing
