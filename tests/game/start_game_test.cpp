@@ -55,8 +55,9 @@ TEST(StartGame, FirstFrameShowsTheTopLineTheBottomLineTheSightAndAShip) {
   const std::string drawn = Trimmed(screen, ship.lane);
   EXPECT_NE(drawn.find_first_not_of(' '), std::string::npos) << "no ship on lane " << ship.lane;
   for (int lane : {4, 6, 8, 10}) {
-    if (lane != ship.lane)
+    if (lane != ship.lane) {
       EXPECT_EQ(Trimmed(screen, lane), "") << lane;
+    }
   }
 }
 
