@@ -3,10 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
+
+namespace korvand::platform {
+
+// Readable failures for the values the tests compare.
+inline void PrintTo(const Tone& tone, std::ostream* os) {
+  *os << "Tone{start " << tone.start << ", length " << tone.length << ", " << tone.frequency
+      << " Hz}";
+}
+inline void PrintTo(const Cell& cell, std::ostream* os) {
+  *os << "Cell{" << int{cell.ch} << ", " << int{cell.fg} << " on " << int{cell.bg} << "}";
+}
+
+}  // namespace korvand::platform
 
 namespace korvand::platform::testing {
 
