@@ -7,15 +7,17 @@ constexpr int kLastScrollingRow = 24;
 }
 
 void Console::Clear() {
-  for (auto& row : screen_.cells)
+  for (auto& row : screen_.cells) {
     row.fill(Blank());
+  }
   screen_.cursor_row = 1;
   screen_.cursor_col = 1;
 }
 
 void Console::SetWidth(int width) {
-  if (width == screen_.width)
+  if (width == screen_.width) {
     return;
+  }
   screen_.width = width;
   Clear();
 }
@@ -32,15 +34,18 @@ void Console::Locate(int row, int col) {
 
 void Console::Print(std::string_view text) {
   const int room = screen_.width - screen_.cursor_col + 1;
-  if (static_cast<int>(text.size()) > room && screen_.cursor_col != 1)
+  if (static_cast<int>(text.size()) > room && screen_.cursor_col != 1) {
     LineEnd();
-  for (char c : text)
+  }
+  for (char c : text) {
     PutChar(static_cast<std::uint8_t>(c));
+  }
 }
 
 void Console::PutChar(std::uint8_t ch) {
-  if (screen_.cursor_col > screen_.width)
+  if (screen_.cursor_col > screen_.width) {
     LineEnd();
+  }
   screen_.at(screen_.cursor_row, screen_.cursor_col) = Cell{ch, foreground_, background_};
   ++screen_.cursor_col;
 }
@@ -56,8 +61,9 @@ void Console::LineEnd() {
 }
 
 void Console::ScrollUp() {
-  for (int row = 1; row < kLastScrollingRow; ++row)
+  for (int row = 1; row < kLastScrollingRow; ++row) {
     screen_.cells[row - 1] = screen_.cells[row];
+  }
   screen_.cells[kLastScrollingRow - 1].fill(Blank());
   ++scrolls_;
 }

@@ -55,11 +55,13 @@ void FailIllegalFunctionCall(FailingOperation operation) {
 int CheckedInteger(float x, int lo, int hi, FailingOperation operation) {
   // nearbyint under the default rounding mode rounds ties to even.
   const double rounded = std::nearbyint(static_cast<double>(x));
-  if (!(rounded >= -32768.0 && rounded <= 32767.0))
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
     FailIllegalFunctionCall(operation);
+  }
   const int value = static_cast<int>(rounded);
-  if (value < lo || value > hi)
+  if (value < lo || value > hi) {
     FailIllegalFunctionCall(operation);
+  }
   return value;
 }
 

@@ -11,20 +11,24 @@ constexpr int kAltEscapeTrap = 1;  // Escape stands in for F1
 
 int Keyboard::TrapOf(Key key) const {
   const int trap = TrapNumberOf(key);
-  if (trap != 0 || !alt_keys_)
+  if (trap != 0 || !alt_keys_) {
     return trap;
+  }
   const Mask active = on_ | held_;
-  if (key == keys::kSpace && (active & Bit(kAltSpaceTrap)))
+  if (key == keys::kSpace && (active & Bit(kAltSpaceTrap))) {
     return kAltSpaceTrap;
-  if (key == keys::kEscape && (active & Bit(kAltEscapeTrap)))
+  }
+  if (key == keys::kEscape && (active & Bit(kAltEscapeTrap))) {
     return kAltEscapeTrap;
+  }
   return 0;
 }
 
 bool Keyboard::TakeTrapped(Key key) {
   const int trap = TrapOf(key);
-  if (trap == 0 || !((on_ | held_) & Bit(trap)))
+  if (trap == 0 || !((on_ | held_) & Bit(trap))) {
     return false;
+  }
   if (!(remembered_ & Bit(trap))) {
     remembered_ |= Bit(trap);
     pressed_at_[trap] = ++presses_;
@@ -33,17 +37,20 @@ bool Keyboard::TakeTrapped(Key key) {
 }
 
 void Keyboard::Accept(Key key) {
-  if (TakeTrapped(key))
+  if (TakeTrapped(key)) {
     return;
-  if (buffered_ == kBufferSize)
+  }
+  if (buffered_ == kBufferSize) {
     return;
+  }
   buffer_[(first_ + buffered_) % kBufferSize] = key;
   ++buffered_;
 }
 
 std::optional<Key> Keyboard::NextBuffered() {
-  if (buffered_ == 0)
+  if (buffered_ == 0) {
     return std::nullopt;
+  }
   const Key key = buffer_[first_];
   first_ = (first_ + 1) % kBufferSize;
   --buffered_;
@@ -66,8 +73,9 @@ void Keyboard::Enable(int trap) {
 
 void Keyboard::RunOldestDue() {
   const Mask due = remembered_ & on_ & bound_;
-  if (due == 0)
+  if (due == 0) {
     return;
+  }
   int oldest = 0;
   for (int trap = 1; trap <= kTraps; ++trap) {
     if ((due & Bit(trap)) && (oldest == 0 || pressed_at_[trap] < pressed_at_[oldest])) {

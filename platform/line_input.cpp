@@ -30,47 +30,55 @@ class EditedLine {
   const std::string& text() const { return text_; }
 
   void Insert(std::uint8_t ch) {
-    if (static_cast<int>(text_.size()) >= kMaxLineLength)
+    if (static_cast<int>(text_.size()) >= kMaxLineLength) {
       return;
+    }
     text_.insert(text_.begin() + caret_, static_cast<char>(ch));
-    for (std::size_t i = caret_; i < slots_.size(); ++i)
+    for (std::size_t i = caret_; i < slots_.size(); ++i) {
       Draw(slots_[i].cell, text_[i]);
+    }
     Append(static_cast<std::uint8_t>(text_.back()));
     ++caret_;
   }
 
   void Erase(std::size_t index) {
     text_.erase(text_.begin() + index);
-    for (std::size_t i = index; i < text_.size(); ++i)
+    for (std::size_t i = index; i < text_.size(); ++i) {
       Draw(slots_[i].cell, text_[i]);
+    }
     DrawBlank(slots_.back().cell);
     end_ = slots_.back().before;
     slots_.pop_back();
   }
 
   void Backspace() {
-    if (caret_ == 0)
+    if (caret_ == 0) {
       return;
+    }
     --caret_;
     Erase(caret_);
   }
   void Delete() {
-    if (caret_ < text_.size())
+    if (caret_ < text_.size()) {
       Erase(caret_);
+    }
   }
   void Left() {
-    if (caret_ > 0)
+    if (caret_ > 0) {
       --caret_;
+    }
   }
   void Right() {
-    if (caret_ < text_.size())
+    if (caret_ < text_.size()) {
       ++caret_;
+    }
   }
   void Home() { caret_ = 0; }
   void End() { caret_ = text_.size(); }
   void Clear() {
-    for (const Slot& slot : slots_)
+    for (const Slot& slot : slots_) {
       DrawBlank(slot.cell);
+    }
     slots_.clear();
     text_.clear();
     end_ = start_;
@@ -121,8 +129,9 @@ class EditedLine {
   }
 
   static void MoveUp(Position& p) {
-    if (p.row <= Screen::kRows - 1 && p.row > 1)
+    if (p.row <= Screen::kRows - 1 && p.row > 1) {
       --p.row;
+    }
   }
 
   void Draw(Position p, char ch) {
@@ -149,8 +158,9 @@ bool IsBlank(char c) {
 
 LineItem ParseLineItem(std::string_view line) {
   std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i]))
+  while (i < line.size() && IsBlank(line[i])) {
     ++i;
+  }
   LineItem item;
   if (i < line.size() && line[i] == '"') {
     const std::size_t close = line.find('"', i + 1);
@@ -160,15 +170,17 @@ LineItem ParseLineItem(std::string_view line) {
     }
     item.text = std::string(line.substr(i + 1, close - i - 1));
     for (std::size_t j = close + 1; j < line.size(); ++j) {
-      if (!IsBlank(line[j]))
+      if (!IsBlank(line[j])) {
         item.more = true;
+      }
     }
     return item;
   }
   const std::size_t comma = line.find(',', i);
   std::string_view text = line.substr(i, comma == std::string_view::npos ? line.npos : comma - i);
-  while (!text.empty() && IsBlank(text.back()))
+  while (!text.empty() && IsBlank(text.back())) {
     text.remove_suffix(1);
+  }
   item.text = std::string(text);
   item.more = comma != std::string_view::npos;
   return item;
@@ -180,8 +192,9 @@ std::string EditLine(Console& console, const std::function<Key()>& next_key) {
     line.PlaceCursor();
     const Key key = next_key();
     if (!key.extended) {
-      if (key.code == kEnterChar)
+      if (key.code == kEnterChar) {
         break;
+      }
       if (key.code == kBackspaceChar) {
         line.Backspace();
       } else if (key.code == kEscapeChar) {

@@ -35,15 +35,17 @@ class MusicReader {
   }
   char Take() {
     const char c = Peek();
-    if (c != '\0')
+    if (c != '\0') {
       ++at_;
+    }
     return c;
   }
   bool NumberFollows() { return std::isdigit(static_cast<unsigned char>(Peek())) != 0; }
   // A decimal number; large ones saturate so that they stay out of range.
   int Number() {
-    if (!NumberFollows())
+    if (!NumberFollows()) {
       Fail();
+    }
     int value = 0;
     while (at_ < music_.size() && std::isdigit(static_cast<unsigned char>(music_[at_]))) {
       value = std::min(value * 10 + (music_[at_] - '0'), 100000);
@@ -54,8 +56,9 @@ class MusicReader {
 
  private:
   void SkipBlanks() {
-    while (at_ < music_.size() && music_[at_] == ' ')
+    while (at_ < music_.size() && music_[at_] == ' ') {
       ++at_;
+    }
   }
 
   std::string_view music_;
@@ -63,8 +66,9 @@ class MusicReader {
 };
 
 int CheckedLength(int length) {
-  if (length < 1 || length > 64)
+  if (length < 1 || length > 64) {
     Fail();
+  }
   return length;
 }
 
@@ -85,8 +89,9 @@ std::vector<MusicNote> ParseMusic(std::string_view music, MusicState& state) {
   std::vector<MusicNote> notes;
   MusicReader reader(music);
   for (char c = reader.Take(); c != '\0'; c = reader.Take()) {
-    if (c == ';')
+    if (c == ';') {
       continue;
+    }
     if (c == 'M') {
       const char mode = reader.Take();
       if (mode == 'F') {
@@ -98,8 +103,9 @@ std::vector<MusicNote> ParseMusic(std::string_view music, MusicState& state) {
       }
     } else if (c == 'O') {
       const int octave = reader.Number();
-      if (octave > kTopOctave)
+      if (octave > kTopOctave) {
         Fail();
+      }
       state.octave = octave;
     } else if (c == 'L') {
       state.length = CheckedLength(reader.Number());

@@ -29,15 +29,17 @@ Decimal RoundedDecimal(double value) {
   std::string all;
   const char* p = text;
   for (; *p != 'e'; ++p) {
-    if (*p != '.')
+    if (*p != '.') {
       all.push_back(*p);
+    }
   }
   result.exponent = std::atoi(p + 1);
   result.digits = all.substr(0, kSignificantDigits);
   if (all[kSignificantDigits] >= '5') {
     int i = kSignificantDigits - 1;
-    while (i >= 0 && result.digits[i] == '9')
+    while (i >= 0 && result.digits[i] == '9') {
       result.digits[i--] = '0';
+    }
     if (i >= 0) {
       ++result.digits[i];
     } else {
@@ -46,8 +48,9 @@ Decimal RoundedDecimal(double value) {
       ++result.exponent;
     }
   }
-  while (result.digits.size() > 1 && result.digits.back() == '0')
+  while (result.digits.size() > 1 && result.digits.back() == '0') {
     result.digits.pop_back();
+  }
   return result;
 }
 
@@ -56,10 +59,12 @@ std::string FixedText(const Decimal& d) {
   const int count = static_cast<int>(d.digits.size());
   if (d.exponent >= 0) {
     const int whole = d.exponent + 1;
-    for (int i = 0; i < whole; ++i)
+    for (int i = 0; i < whole; ++i) {
       text.push_back(i < count ? d.digits[i] : '0');
-    if (count > whole)
+    }
+    if (count > whole) {
       text += "." + d.digits.substr(whole);
+    }
   } else {
     text = "." + std::string(-d.exponent - 1, '0') + d.digits;
   }
@@ -68,8 +73,9 @@ std::string FixedText(const Decimal& d) {
 
 std::string ExponentText(const Decimal& d) {
   std::string text(1, d.digits[0]);
-  if (d.digits.size() > 1)
+  if (d.digits.size() > 1) {
     text += "." + d.digits.substr(1);
+  }
   char exponent[16];
   std::snprintf(exponent, sizeof exponent, "E%c%02d", d.exponent < 0 ? '-' : '+',
                 std::abs(d.exponent));
@@ -89,10 +95,12 @@ int RoundToInteger(float x) {
 std::string NumberText(float x) {
   const std::string sign = x < 0 ? "-" : " ";
   const double magnitude = std::fabs(static_cast<double>(x));
-  if (magnitude == 0)
+  if (magnitude == 0) {
     return sign + "0";
-  if (!std::isfinite(magnitude))
+  }
+  if (!std::isfinite(magnitude)) {
     return sign + (std::isnan(magnitude) ? "NaN" : "Inf");
+  }
   const Decimal d = RoundedDecimal(magnitude);
   const int last_place = static_cast<int>(d.digits.size()) - 1 - d.exponent;
   const bool fixed = d.exponent < kSignificantDigits && last_place <= kSignificantDigits;

@@ -24,8 +24,9 @@ struct Platform::State {
 
   // Every key the host has: trapped ones remembered, the rest buffered.
   void DrainKeys() {
-    while (const auto key = host.TakeKey())
+    while (const auto key = host.TakeKey()) {
       keyboard.Accept(*key);
+    }
   }
 
   // Waits until `deadline` on the host's clock; keys that come meanwhile
@@ -42,11 +43,13 @@ struct Platform::State {
   // host's keys one at a time, so that a long typed line loses nothing.
   Key NextLineKey() {
     for (;;) {
-      if (const auto key = keyboard.NextBuffered())
+      if (const auto key = keyboard.NextBuffered()) {
         return *key;
+      }
       while (const auto key = host.TakeKey()) {
-        if (!keyboard.TakeTrapped(*key))
+        if (!keyboard.TakeTrapped(*key)) {
           return *key;
+        }
       }
       host.Present(console.screen());
       host.Wait(kForever);
@@ -95,8 +98,9 @@ void Platform::ConsoleSetMode(float mode) {
 
 void Platform::ConsoleSetWidth(float width) {
   const int w = CheckedInteger(width, 40, 80, FailingOperation::kConsoleSetWidth);
-  if (w != 40 && w != 80)
+  if (w != 40 && w != 80) {
     FailIllegalFunctionCall(FailingOperation::kConsoleSetWidth);
+  }
   state_->console.SetWidth(w);
 }
 
@@ -122,8 +126,9 @@ void Platform::ConsoleLocate(float row, float col, float cursor) {
 
 void Platform::ConsolePrint(std::string_view text, LineEnd line_end) {
   state_->console.Print(text);
-  if (line_end == LineEnd::kYes)
+  if (line_end == LineEnd::kYes) {
     state_->console.LineEnd();
+  }
 }
 
 void Platform::ConsolePrintNumber(float number) {
@@ -163,8 +168,9 @@ std::string Platform::KeyPoll() {
 void Platform::KeyAwait() {
   State& s = *state_;
   s.DrainKeys();
-  if (s.keyboard.HasBuffered() || s.keyboard.HasDue())
+  if (s.keyboard.HasBuffered() || s.keyboard.HasDue()) {
     return;
+  }
   s.host.Present(s.console.screen());
   s.host.Wait(kForever);
   s.DrainKeys();
@@ -184,8 +190,9 @@ void Platform::EventCheck() {
   State& s = *state_;
   s.host.StepBoundary();
   s.DrainKeys();
-  if (s.keyboard.HasDue())
+  if (s.keyboard.HasDue()) {
     s.keyboard.RunOldestDue();
+  }
 }
 
 // Sound.
@@ -196,8 +203,9 @@ void Platform::MusicPlay(std::string_view music) {
     s.sound.Sound(note.frequency, note.sound_units);
     s.sound.Silence(note.silence_units);
   }
-  if (s.music.foreground)
+  if (s.music.foreground) {
     s.WaitUntil(s.sound.End());
+  }
 }
 
 void Platform::ToneSound(float frequency, float duration) {
@@ -210,8 +218,9 @@ void Platform::ToneSound(float frequency, float duration) {
     s.sound.Stop();
     return;
   }
-  if (s.music.foreground)
+  if (s.music.foreground) {
     s.WaitUntil(s.sound.End());
+  }
   const auto units =
       static_cast<long>(std::nearbyint(static_cast<double>(duration) * kTicksToUnits));
   s.sound.Sound(f, units);
@@ -234,8 +243,9 @@ bool Platform::ClockAwaitFrame() {
   const Micros deadline = s.pacer.NextDeadline();
   s.host.Wait(deadline);
   s.DrainKeys();
-  if (s.host.Now() < deadline)
+  if (s.host.Now() < deadline) {
     return false;
+  }
   s.BeginFrame(deadline);
   return true;
 }
@@ -245,8 +255,9 @@ void Platform::RandomSeed(double seed) {
 }
 
 float Platform::RandomNext(float x) {
-  if (!(x > 0.0f))
+  if (!(x > 0.0f)) {
     FailIllegalFunctionCall(FailingOperation::kRandomNext);
+  }
   return state_->random.Next();
 }
 
@@ -270,8 +281,9 @@ int PlatformRun(Platform& platform, Host& host, const std::function<void()>& pro
     program();
   } catch (const ProgramEnd& end) {
     host.SoundStop();
-    if (end.status == 255)
+    if (end.status == 255) {
       host.ReportFatal(end.report.c_str());
+    }
     return end.status;
   }
   host.SoundStop();

@@ -12,8 +12,9 @@ Micros SoundQueue::End() {
 
 void SoundQueue::Sound(int frequency, long units) {
   const Micros start = End();
-  if (units <= 0)
+  if (units <= 0) {
     return;
+  }
   const Tone tone{start, units * kMicrosPerSoundUnit, frequency};
   host_.SoundPlay(tone);
   schedule_.push_back(tone);

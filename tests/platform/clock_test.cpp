@@ -36,8 +36,9 @@ class FramePaceTest : public PlatformTest {
   }
   // Frames until `count` have begun, keys aside.
   void RunFrames(int count) {
-    while (platform_.frames_begun() < count)
+    while (platform_.frames_begun() < count) {
       platform_.ClockAwaitFrame();
+    }
   }
   std::vector<Micros> starts_;
 };
@@ -84,8 +85,9 @@ class UnpacedFrameTest : public FramePaceTest {
 };
 
 TEST_F(UnpacedFrameTest, FramesFollowAtOnceButAreStillPresented) {
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(platform_.ClockAwaitFrame());
+  }
   EXPECT_EQ(starts_, std::vector<Micros>(5, 0));
   EXPECT_EQ(platform_.frames_begun(), 5);
   EXPECT_EQ(host_.presents(), 5);

@@ -73,8 +73,9 @@ TEST_F(ConsoleTest, TheFitRuleUsesTheCurrentWidth) {
 }
 
 TEST_F(ConsoleTest, ALineEndFromRow24ScrollsRowsOneTo24AndSparesRow25) {
-  for (int row = 1; row <= 25; ++row)
+  for (int row = 1; row <= 25; ++row) {
     Label(row, "row" + std::to_string(row));
+  }
   platform_.ConsoleSetColor(14, 9);  // background 9 is shown as 1
   platform_.ConsoleLocate(24, 1);
   platform_.ConsolePrint("X", LineEnd::kYes);
@@ -88,8 +89,9 @@ TEST_F(ConsoleTest, ALineEndFromRow24ScrollsRowsOneTo24AndSparesRow25) {
 }
 
 TEST_F(ConsoleTest, ALineEndFromRow25ScrollsTheRowsAboveAndLandsOnRow24) {
-  for (int row = 23; row <= 25; ++row)
+  for (int row = 23; row <= 25; ++row) {
     Label(row, "row" + std::to_string(row));
+  }
   platform_.ConsoleLocate(25, 10);
   platform_.ConsolePrint("end", LineEnd::kYes);
   EXPECT_EQ(RowTrimmed(screen(), 22), "row23");
@@ -125,8 +127,9 @@ TEST_F(ConsoleTest, ClearBlanksEveryRowInTheCurrentColour) {
   platform_.ConsoleSetColor(27, 12);
   platform_.ConsoleClear();
   for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col)
+    for (int col = 1; col <= 80; ++col) {
       ASSERT_EQ(screen().at(row, col), (Cell{32, 27, 4}));
+    }
   }
   EXPECT_EQ(Cursor(), std::make_pair(1, 1));
 }

@@ -21,8 +21,9 @@ class KeyTrapTest : public PlatformTest {
     platform_.KeyTrapEnable(static_cast<float>(trap));
   }
   void Press(std::initializer_list<Key> keys) {
-    for (Key key : keys)
+    for (Key key : keys) {
       host_.Press(key);
+    }
   }
 
   std::vector<int> ran_;
@@ -83,8 +84,9 @@ TEST_F(KeyTrapTest, ATrapIsHeldWhileItsHandlerRunsAndAPressMeanwhileIsHandledAft
   int nested_runs = -1;
   platform_.KeyTrapBind(10, [&] {
     ++runs;
-    if (runs > 1)
+    if (runs > 1) {
       return;
+    }
     host_.Press(keys::kF10);
     platform_.EventCheck();  // a boundary inside the handler: its own trap is held
     nested_runs = runs;

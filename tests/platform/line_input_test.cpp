@@ -36,12 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
 class ReadLineTest : public PlatformTest {
  protected:
   void Type(const std::string& text) {
-    for (char c : text)
+    for (char c : text) {
       host_.Press(Key::Char(static_cast<std::uint8_t>(c)));
+    }
   }
   void Press(std::initializer_list<Key> keys) {
-    for (Key key : keys)
+    for (Key key : keys) {
       host_.Press(key);
+    }
   }
 };
 

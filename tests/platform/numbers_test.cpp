@@ -42,8 +42,9 @@ TEST(WholePartTest, IsTheLargestWholeNumberNotAbove) {
   const struct {
     float value, whole;
   } cases[] = {{-2.5f, -3.0f}, {2.5f, 2.0f}, {-3.0f, -3.0f}, {0.999f, 0.0f}, {-0.001f, -1.0f}};
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(WholePart(c.value), c.whole) << c.value;
+  }
 }
 
 TEST(RoundToIntegerTest, RoundsToNearestWithTiesToEven) {
@@ -52,8 +53,9 @@ TEST(RoundToIntegerTest, RoundsToNearestWithTiesToEven) {
     int rounded;
   } cases[] = {{2.5f, 2}, {3.5f, 4},         {-2.5f, -2},         {-3.5f, -4},        {0.4f, 0},
                {0.6f, 1}, {32767.4f, 32767}, {-32768.0f, -32768}, {-32768.5f, -32768}};
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(RoundToInteger(c.value), c.rounded) << c.value;
+  }
 }
 
 TEST(RoundToIntegerTest, OutsideSixteenBitsEndsTheProgramWithTheReport) {

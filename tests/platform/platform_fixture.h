@@ -26,19 +26,22 @@ namespace korvand::platform::testing {
 
 // The characters of a row, columns `from` to `to`.
 inline std::string RowText(const Screen& screen, int row, int from = 1, int to = 0) {
-  if (to == 0)
+  if (to == 0) {
     to = screen.width;
+  }
   std::string text;
-  for (int col = from; col <= to; ++col)
+  for (int col = from; col <= to; ++col) {
     text.push_back(static_cast<char>(screen.at(row, col).ch));
+  }
   return text;
 }
 
 // A row's text without the blanks at its end.
 inline std::string RowTrimmed(const Screen& screen, int row) {
   std::string text = RowText(screen, row);
-  while (!text.empty() && text.back() == ' ')
+  while (!text.empty() && text.back() == ' ') {
     text.pop_back();
+  }
   return text;
 }
 
