@@ -77,7 +77,7 @@ TEST_F(SoundTest, TheBonusJingleQueuesItsNotesAndLengthChanges) {
   EXPECT_EQ(tones()[3], (Tone{3 * 99 * kUnit, 175 * kUnit, 392}));
 }
 
-TEST_F(SoundTest, ABackgroundToneQueuesBehindTheMusicAndReturnsAtOnce) {
+TEST_F(SoundTest, ATonePlaysOnlyOnceTheMusicQueuedBeforeItHasPlayed) {
   platform_.MusicPlay("mb o2 l8;bbb");
   platform_.ToneSound(50, 8);
   EXPECT_EQ(host_.Now(), 0);
@@ -92,13 +92,14 @@ TEST_F(SoundTest, AForegroundToneWaitsForQueuedSoundThenReturnsAtOnce) {
   EXPECT_EQ(tones(), (std::vector<Tone>{{0, 176 * kUnit, 50}, {176 * kUnit, 88 * kUnit, 38}}));
 }
 
-TEST_F(SoundTest, AForegroundToneAfterMusicEndedInBackgroundModeWaitsForNothingLeft) {
+TEST_F(SoundTest, SwitchingToForegroundWaitsForWhatIsStillQueued) {
   platform_.MusicPlay("mb l64 o0;a");
-  host_.Wait(20 * kUnit);  // the game goes on while the note plays
+  host_.Wait(5 * kUnit);  // the game goes on while the note plays
   platform_.MusicPlay("mf");
-  EXPECT_EQ(host_.Now(), 20 * kUnit);
+  EXPECT_EQ(host_.Now(), 11 * kUnit);
   platform_.ToneSound(200, 1);
-  EXPECT_EQ(tones().back(), (Tone{20 * kUnit, 22 * kUnit, 200}));
+  EXPECT_EQ(host_.Now(), 11 * kUnit);
+  EXPECT_EQ(tones().back(), (Tone{11 * kUnit, 22 * kUnit, 200}));
 }
 
 TEST_F(SoundTest, DurationZeroStopsAllSoundAndEmptiesTheQueue) {
