@@ -32,8 +32,15 @@ class AudioOutput {
   virtual void Pause() = 0;
   virtual void Resume() = 0;
   // The host is about to block waiting for a key with no deadline: the
-  // device may close until the next Play.
+  // device closes once the schedule has played out (and a little later, so
+  // typing a line does not open and close it at every key), until the next
+  // Play or Active.
   virtual void Idle() = 0;
+  // The host waits with a deadline again (play has begun, or a key ended an
+  // idle wait): the device opens now, so the next tone need not wait for it.
+  // Without this call the device opens at the next Play, and that tone's
+  // first moments may be lost to the opening.
+  virtual void Active() {}
   // Why sound could not be had, or empty; valid once the run is over.
   virtual std::string UnavailableReason() const = 0;
 };

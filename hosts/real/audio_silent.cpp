@@ -4,6 +4,8 @@ namespace korvand::hosts {
 
 namespace {
 
+// No device at all: the schedule's timing lives in the platform's waits, so
+// nothing here needs to keep time.
 class SilentOutput final : public AudioOutput {
  public:
   void Play(const platform::Tone&) override {}
@@ -16,9 +18,8 @@ class SilentOutput final : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> AudioOutput::Silent() { return std::make_unique<SilentOutput>(); }
-
-// Replaced by the SDL device.
-std::unique_ptr<AudioOutput> AudioOutput::OpenDevice(Clock) { return Silent(); }
+std::unique_ptr<AudioOutput> AudioOutput::Silent() {
+  return std::make_unique<SilentOutput>();
+}
 
 }  // namespace korvand::hosts

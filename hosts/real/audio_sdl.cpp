@@ -1,0 +1,257 @@
+#include "hosts/real/audio_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace korvand::hosts {
+
+namespace {
+
+using platform::Micros;
+
+// One line, whatever the sound system below said.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> AudioOutput::OpenDevice(Clock clock) {
+  return std::make_unique<SdlOutput>(std::move(clock));
+}
+
+SdlOutput::SdlOutput(Clock clock)
+    : clock_(std::move(clock)),
+      clock_offset_(clock_() - SteadyMicros()),
+      thread_([this] { Run(); }) {}
+
+SdlOutput::~SdlOutput() {
+  {
+    std::lock_guard lock(mutex_);
+    shutdown_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+Micros SdlOutput::SteadyMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Steady::now().time_since_epoch())
+      .count();
+}
+
+// The callback cannot read the host's clock (it belongs to the game
+// thread), so it reads the steady clock and this offset, which the game
+// thread renews whenever the host's clock may have left time out.
+void SdlOutput::SyncClock() {
+  clock_offset_.store(clock_() - SteadyMicros());
+}
+
+// ---- The game thread -------------------------------------------------------
+
+void SdlOutput::Play(const platform::Tone& tone) {
+  if (failed_.load())
+    return;
+  schedule_.Append(tone);
+  schedule_end_ = std::max(schedule_end_, tone.start + tone.length);
+  WantOpen();
+}
+
+void SdlOutput::Stop() {
+  if (failed_.load())
+    return;
+  const Micros now = clock_();
+  schedule_.Clear(now);
+  schedule_end_ = now;
+}
+
+void SdlOutput::Pause() {
+  paused_.store(true);
+  {
+    std::lock_guard lock(mutex_);
+    want_paused_ = true;
+  }
+  wake_.notify_all();
+}
+
+void SdlOutput::Resume() {
+  SyncClock();
+  paused_.store(false);
+  {
+    std::lock_guard lock(mutex_);
+    want_paused_ = false;
+  }
+  wake_.notify_all();
+}
+
+void SdlOutput::Idle() {
+  if (failed_.load())
+    return;
+  const Micros now = clock_();
+  const Micros close_in = std::max(now, schedule_end_) - now + kIdleLinger;
+  {
+    std::lock_guard lock(mutex_);
+    want_open_ = false;
+    close_at_ = Steady::now() + std::chrono::microseconds(close_in);
+  }
+  open_wanted_ = false;
+  wake_.notify_all();
+}
+
+void SdlOutput::Active() {
+  if (failed_.load())
+    return;
+  WantOpen();
+}
+
+void SdlOutput::WantOpen() {
+  if (open_wanted_)
+    return;
+  open_wanted_ = true;
+  SyncClock();
+  {
+    std::lock_guard lock(mutex_);
+    want_open_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::string SdlOutput::UnavailableReason() const {
+  std::unique_lock lock(mutex_);
+  settled_.wait(lock, [this] {
+    const bool open_pending = want_open_ && !open_ && reason_.empty() && !shutdown_;
+    return !opening_ && !open_pending;
+  });
+  return reason_;
+}
+
+bool SdlOutput::DeviceOpen() const {
+  std::lock_guard lock(mutex_);
+  return open_;
+}
+
+// ---- The device thread -----------------------------------------------------
+
+void SdlOutput::Run() {
+  std::unique_lock lock(mutex_);
+  while (!shutdown_) {
+    if (want_open_ && !open_ && reason_.empty()) {
+      opening_ = true;
+      lock.unlock();
+      const bool opened = Open();
+      lock.lock();
+      opening_ = false;
+      open_ = opened;
+      settled_.notify_all();
+      continue;
+    }
+    if (open_ && !want_open_ && Steady::now() >= close_at_) {
+      lock.unlock();
+      Close();
+      lock.lock();
+      open_ = false;
+      continue;
+    }
+    if (open_ && want_paused_ != device_paused_) {
+      const bool pause = want_paused_;
+      lock.unlock();
+      SDL_PauseAudioDevice(device_, pause ? 1 : 0);
+      lock.lock();
+      device_paused_ = pause;
+      continue;
+    }
+    // Asleep until something changes: no wake-ups while nothing sounds.
+    if (open_ && !want_open_) {
+      wake_.wait_until(lock, close_at_);
+    } else {
+      wake_.wait(lock);
+    }
+  }
+  if (open_) {
+    lock.unlock();
+    Close();
+    lock.lock();
+    open_ = false;
+  }
+  // SDL keeps its error texts per thread and frees them only when asked.
+  SDL_TLSCleanup();
+}
+
+bool SdlOutput::Open() {
+  // The terminal's own handlers keep SIGINT and SIGTERM.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kor-Vand");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Fail("sound could not start");
+    return false;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferSamples;
+  wanted.callback = &SdlOutput::Fill;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (device_ == 0) {
+    Fail("no sound device could be opened");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  // The device starts paused, so the callback runs only after these are set.
+  sample_rate_ = obtained.freq;
+  buffer_micros_ = Micros{obtained.samples} * platform::kMicrosPerSecond / obtained.freq;
+  wave_.reset();
+  device_paused_ = paused_.load();
+  SDL_PauseAudioDevice(device_, device_paused_ ? 1 : 0);
+  return true;
+}
+
+// Closing ends SDL's audio thread, and leaving the subsystem ends the sound
+// system's own (device watching), so an idle program does not wake at all.
+void SdlOutput::Close() {
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlOutput::Fail(const char* what) {
+  const std::string error = SDL_GetError();
+  std::string reason = OneLine(error.empty() ? std::string(what) : what + (": " + error));
+  failed_.store(true);
+  std::lock_guard lock(mutex_);
+  reason_ = std::move(reason);
+}
+
+// ---- The audio callback ----------------------------------------------------
+
+void SdlOutput::Fill(void* self, std::uint8_t* stream, int length) {
+  auto* samples = reinterpret_cast<float*>(stream);
+  static_cast<SdlOutput*>(self)->Render(
+      std::span<float>(samples, static_cast<std::size_t>(length) / sizeof(float)));
+}
+
+void SdlOutput::Render(std::span<float> out) {
+  if (paused_.load()) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    return;
+  }
+  // A buffer asked for at host time t holds the sound of the period before
+  // t: a tone queued at any moment of that period is then due in full, and
+  // every tone sounds one period (plus the device's own buffer) after its
+  // scheduled time, never cut short because the callback came late.
+  const Micros head = SteadyMicros() + clock_offset_.load() - buffer_micros_;
+  if (!wave_)
+    wave_.emplace(sample_rate_, head);
+  wave_->Align(head);
+  wave_->Render(out, schedule_);
+}
+
+}  // namespace korvand::hosts

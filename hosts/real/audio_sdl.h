@@ -1,0 +1,95 @@
+// The tone schedule played through SDL2's audio subsystem. Every SDL call
+// is made on a thread of this output's own, so neither the first screen nor
+// any tone of the game waits for a device to open or close; the audio
+// callback reads only the lock-free schedule and its own renderer.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "hosts/real/audio_output.h"
+#include "hosts/real/audio_schedule.h"
+#include "hosts/real/audio_square_wave.h"
+
+namespace korvand::hosts {
+
+class SdlOutput final : public AudioOutput {
+ public:
+  static constexpr int kSampleRate = 48'000;
+  static constexpr int kBufferSamples = 480;  // 10 ms: a key's tone is heard at once
+  // After an idle wait begins (and the schedule has played out), the device
+  // stays open this long, so that typing a line does not reopen it at every key.
+  static constexpr platform::Micros kIdleLinger = 1'500'000;
+
+  explicit SdlOutput(Clock clock);
+  ~SdlOutput() override;
+  SdlOutput(const SdlOutput&) = delete;
+  SdlOutput& operator=(const SdlOutput&) = delete;
+
+  void Play(const platform::Tone& tone) override;
+  void Stop() override;
+  void Pause() override;
+  void Resume() override;
+  void Idle() override;
+  void Active() override;
+  // Waits for an open under way to succeed or fail.
+  std::string UnavailableReason() const override;
+
+  // Whether the device is open at this moment (for tests).
+  bool DeviceOpen() const;
+
+ private:
+  using Steady = std::chrono::steady_clock;
+
+  static void Fill(void* self, std::uint8_t* stream, int length);  // the SDL callback
+  void Render(std::span<float> out);
+
+  void Run();  // the device thread
+  bool Open();
+  void Close();
+  void Fail(const char* what);
+  void WantOpen();
+  void SyncClock();
+  static platform::Micros SteadyMicros();
+
+  Clock clock_;
+  ToneSchedule schedule_;
+  std::atomic<platform::Micros> clock_offset_;  // host clock minus the steady clock
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> failed_{false};
+
+  // The game thread's own.
+  platform::Micros schedule_end_ = 0;
+  bool open_wanted_ = true;
+
+  // Shared by the game thread and the device thread.
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  mutable std::condition_variable settled_;
+  bool want_open_ = true;
+  Steady::time_point close_at_{};  // while !want_open_
+  bool want_paused_ = false;
+  bool shutdown_ = false;
+  bool open_ = false;
+  bool opening_ = false;
+  std::string reason_;
+
+  // The device thread's own, and the callback's while the device is open.
+  std::uint32_t device_ = 0;  // an SDL_AudioDeviceID
+  bool device_paused_ = false;
+  int sample_rate_ = kSampleRate;
+  platform::Micros buffer_micros_ = 0;
+  std::optional<SquareWave> wave_;  // made by the first callback after an open
+
+  std::thread thread_;  // last, so it starts once everything else is set
+};
+
+}  // namespace korvand::hosts

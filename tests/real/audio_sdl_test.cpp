@@ -1,0 +1,209 @@
+// The SDL output on SDL's disk driver, which writes the device's samples to
+// a file at about real-time pace: what the file holds is what a sound card
+// would have played.
+#include "hosts/real/audio_sdl.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "tests/real/audio_signal.h"
+
+namespace korvand::hosts {
+namespace {
+
+using platform::Micros;
+using platform::Tone;
+using testing::SoundingStretches;
+using testing::ZeroCrossingFrequency;
+
+constexpr Micros kMs = 1'000;
+constexpr int kRate = SdlOutput::kSampleRate;
+
+Micros SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Polls `done` every few milliseconds; false if it never came true.
+bool Eventually(const std::function<bool()>& done, Micros timeout = 10'000 * kMs) {
+  const Micros give_up = SteadyNow() + timeout;
+  while (!done()) {
+    if (SteadyNow() > give_up)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class SdlOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char path[] = "/tmp/korvand-audio-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    file_ = path;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
+  }
+  void TearDown() override {
+    output_.reset();
+    std::filesystem::remove(file_);
+  }
+
+  // The host's clock: the steady clock with the suspended time left out.
+  Micros HostNow() const {
+    return SteadyNow() - suspended_ - (paused_since_ ? SteadyNow() - paused_since_ : 0);
+  }
+
+  SdlOutput& Open() {
+    output_ = std::make_unique<SdlOutput>([this] { return HostNow(); });
+    return *output_;
+  }
+
+  std::size_t SamplesWritten() const {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file_, error);
+    return error ? 0 : static_cast<std::size_t>(size / sizeof(float));
+  }
+
+  // Closes the device and reads what it played.
+  std::vector<float> Played() {
+    output_.reset();
+    std::ifstream in(file_, std::ios::binary);
+    std::vector<float> samples(SamplesWritten());
+    in.read(reinterpret_cast<char*>(samples.data()),
+            static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    return samples;
+  }
+
+  void WaitFor(Micros length) {
+    const Micros until = HostNow() + length;
+    ASSERT_TRUE(Eventually([&] { return HostNow() >= until; }));
+  }
+
+  std::string file_;
+  std::unique_ptr<SdlOutput> output_;
+  Micros suspended_ = 0;
+  Micros paused_since_ = 0;
+};
+
+TEST_F(SdlOutputTest, PlaysTheScheduleAtItsFrequenciesAndSpacing) {
+  SdlOutput& output = Open();
+  const Micros now = HostNow();
+  output.Play(Tone{now + 100 * kMs, 300 * kMs, 440});
+  output.Play(Tone{now + 500 * kMs, 200 * kMs, 50});
+  WaitFor(800 * kMs);
+  EXPECT_EQ(output.UnavailableReason(), "");
+  const auto samples = Played();
+
+  const auto stretches = SoundingStretches(samples);
+  ASSERT_EQ(stretches.size(), 2u);
+  struct Expected {
+    int frequency;
+    Micros length;
+  };
+  const Expected expected[] = {{440, 300 * kMs}, {50, 200 * kMs}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].frequency);
+    const double frequency =
+        ZeroCrossingFrequency(samples, stretches[i].first, stretches[i].last, kRate);
+    EXPECT_NEAR(frequency, expected[i].frequency, 0.005 * expected[i].frequency);
+    // The device may drift from the host clock by up to the tolerance.
+    EXPECT_NEAR(static_cast<double>(stretches[i].length()) * 1e6 / kRate,
+                static_cast<double>(expected[i].length), SquareWave::kBehindTolerance);
+  }
+  // Placed by the schedule's times, not by when the callbacks ran.
+  EXPECT_NEAR(static_cast<double>(stretches[1].first - stretches[0].first) * 1e6 / kRate,
+              static_cast<double>(400 * kMs), SquareWave::kBehindTolerance);
+}
+
+TEST_F(SdlOutputTest, StopSilencesAtOnce) {
+  SdlOutput& output = Open();
+  output.Play(Tone{HostNow(), 2'000 * kMs, 440});
+  WaitFor(300 * kMs);
+  output.Stop();
+  const std::size_t at_stop = SamplesWritten();
+  ASSERT_TRUE(Eventually([&] { return SamplesWritten() > at_stop + kRate / 2; }));
+  const auto samples = Played();
+
+  const auto stretches = SoundingStretches(samples);
+  ASSERT_EQ(stretches.size(), 1u);
+  EXPECT_LT(stretches[0].last, at_stop + kRate / 10) << "sound went on after the stop";
+}
+
+TEST_F(SdlOutputTest, PauseHoldsTheScheduleUntilResume) {
+  SdlOutput& output = Open();
+  output.Play(Tone{HostNow() + 50 * kMs, 400 * kMs, 440});
+  WaitFor(250 * kMs);
+  output.Pause();
+  paused_since_ = SteadyNow();
+  const std::size_t at_pause = SamplesWritten();
+  ASSERT_TRUE(Eventually([&] { return SamplesWritten() > at_pause + kRate * 3 / 10; }));
+  suspended_ += SteadyNow() - paused_since_;
+  paused_since_ = 0;
+  output.Resume();
+  WaitFor(400 * kMs);
+  const auto samples = Played();
+
+  const auto stretches = SoundingStretches(samples);
+  ASSERT_EQ(stretches.size(), 2u) << "the tone should break for the pause and go on after it";
+  EXPECT_GE(stretches[1].first - stretches[0].last, static_cast<std::size_t>(kRate / 5));
+  const std::size_t sounded = stretches[0].length() + stretches[1].length();
+  EXPECT_NEAR(static_cast<double>(sounded) * 1e6 / kRate, static_cast<double>(400 * kMs),
+              SquareWave::kBehindTolerance + 10 * kMs);
+}
+
+TEST_F(SdlOutputTest, IdleClosesOnceTheSchedulePlayedOutAndActiveReopens) {
+  SdlOutput& output = Open();
+  const Micros end = HostNow() + 300 * kMs;
+  output.Play(Tone{end - 200 * kMs, 200 * kMs, 440});
+  ASSERT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
+  output.Idle();
+  ASSERT_TRUE(Eventually([&] { return !output.DeviceOpen(); }));
+  EXPECT_GE(HostNow(), end + SdlOutput::kIdleLinger) << "closed while sound was due";
+  output.Active();
+  EXPECT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
+}
+
+TEST_F(SdlOutputTest, KeyWaitsCloseNothingWhileTheGameGoesOn) {
+  // Idle, then Active again well within the linger: the device stays open.
+  SdlOutput& output = Open();
+  ASSERT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
+  for (int key = 0; key < 5; ++key) {
+    output.Idle();
+    WaitFor(50 * kMs);
+    output.Active();
+    EXPECT_TRUE(output.DeviceOpen());
+  }
+  WaitFor(SdlOutput::kIdleLinger);
+  EXPECT_TRUE(output.DeviceOpen());
+}
+
+TEST_F(SdlOutputTest, DriverThatCannotOpenLeavesSilenceAndSaysWhyInOneLine) {
+  setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+  SdlOutput& output = Open();
+  output.Play(Tone{HostNow(), 100 * kMs, 440});
+  const std::string reason = output.UnavailableReason();
+  EXPECT_NE(reason.find("nonexistent"), std::string::npos) << reason;
+  EXPECT_EQ(reason.find('\n'), std::string::npos);
+  EXPECT_FALSE(output.DeviceOpen());
+  // Everything else goes on as if sound were there.
+  output.Stop();
+  output.Idle();
+  output.Active();
+  output.Play(Tone{HostNow(), 100 * kMs, 440});
+  EXPECT_EQ(output.UnavailableReason(), reason);
+}
+
+}  // namespace
+}  // namespace korvand::hosts
