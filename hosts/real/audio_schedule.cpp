@@ -4,8 +4,9 @@ namespace korvand::hosts {
 
 bool ToneSchedule::Append(const platform::Tone& tone) {
   const std::uint64_t appended = appended_.load(std::memory_order_relaxed);
-  if (appended - taken_.load(std::memory_order_acquire) >= kCapacity)
+  if (appended - taken_.load(std::memory_order_acquire) >= kCapacity) {
     return false;
+  }
   ring_[appended % kCapacity] = tone;
   appended_.store(appended + 1, std::memory_order_release);
   return true;
@@ -22,12 +23,14 @@ void ToneSchedule::Clear(platform::Micros at) {
 
 std::optional<platform::Micros> ToneSchedule::TakeStop() {
   const std::uint64_t stops = stops_.load(std::memory_order_acquire);
-  if (stops == stops_seen_ || stops % 2 != 0)
+  if (stops == stops_seen_ || stops % 2 != 0) {
     return std::nullopt;
+  }
   const platform::Micros at = stop_at_.load(std::memory_order_acquire);
   const std::uint64_t void_below = void_below_.load(std::memory_order_acquire);
-  if (stops_.load(std::memory_order_relaxed) != stops)
+  if (stops_.load(std::memory_order_relaxed) != stops) {
     return std::nullopt;  // a Clear came between
+  }
   stops_seen_ = stops;
   // Skipping the void tones frees their slots for the writer at once.
   if (taken_.load(std::memory_order_relaxed) < void_below) {
@@ -38,8 +41,9 @@ std::optional<platform::Micros> ToneSchedule::TakeStop() {
 
 const platform::Tone* ToneSchedule::Front() const {
   const std::uint64_t taken = taken_.load(std::memory_order_relaxed);
-  if (taken == appended_.load(std::memory_order_acquire))
+  if (taken == appended_.load(std::memory_order_acquire)) {
     return nullptr;
+  }
   return &ring_[taken % kCapacity];
 }
 

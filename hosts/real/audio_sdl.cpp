@@ -15,8 +15,9 @@ using platform::Micros;
 std::string OneLine(std::string text) {
   std::replace(text.begin(), text.end(), '\n', ' ');
   std::replace(text.begin(), text.end(), '\r', ' ');
-  while (!text.empty() && text.back() == ' ')
+  while (!text.empty() && text.back() == ' ') {
     text.pop_back();
+  }
   return text;
 }
 
@@ -55,16 +56,18 @@ void SdlOutput::SyncClock() {
 // ---- The game thread -------------------------------------------------------
 
 void SdlOutput::Play(const platform::Tone& tone) {
-  if (failed_.load())
+  if (failed_.load()) {
     return;
+  }
   schedule_.Append(tone);
   schedule_end_ = std::max(schedule_end_, tone.start + tone.length);
   WantOpen();
 }
 
 void SdlOutput::Stop() {
-  if (failed_.load())
+  if (failed_.load()) {
     return;
+  }
   const Micros now = clock_();
   schedule_.Clear(now);
   schedule_end_ = now;
@@ -90,8 +93,9 @@ void SdlOutput::Resume() {
 }
 
 void SdlOutput::Idle() {
-  if (failed_.load())
+  if (failed_.load()) {
     return;
+  }
   const Micros now = clock_();
   const Micros close_in = std::max(now, schedule_end_) - now + kIdleLinger;
   {
@@ -104,14 +108,16 @@ void SdlOutput::Idle() {
 }
 
 void SdlOutput::Active() {
-  if (failed_.load())
+  if (failed_.load()) {
     return;
+  }
   WantOpen();
 }
 
 void SdlOutput::WantOpen() {
-  if (open_wanted_)
+  if (open_wanted_) {
     return;
+  }
   open_wanted_ = true;
   SyncClock();
   {
@@ -248,8 +254,9 @@ void SdlOutput::Render(std::span<float> out) {
   // every tone sounds one period (plus the device's own buffer) after its
   // scheduled time, never cut short because the callback came late.
   const Micros head = SteadyMicros() + clock_offset_.load() - buffer_micros_;
-  if (!wave_)
+  if (!wave_) {
     wave_.emplace(sample_rate_, head);
+  }
   wave_->Align(head);
   wave_->Render(out, schedule_);
 }

@@ -34,8 +34,9 @@ double BandLimitedSquare(double phase, double step) {
   double value = phase < 0.5 ? 1.0 : -1.0;
   value += PolyBlep(phase, step);
   double half = phase + 0.5;
-  if (half >= 1.0)
+  if (half >= 1.0) {
     half -= 1.0;
+  }
   value -= PolyBlep(half, step);
   return value;
 }
@@ -58,8 +59,9 @@ Micros SquareWave::NextSampleTime() const {
 }
 
 void SquareWave::Stop(Micros at) {
-  if (!tone_)
+  if (!tone_) {
     return;
+  }
   const std::int64_t cut = std::max(next_, SampleAt(at));
   if (!tone_->started && tone_->begin >= cut) {
     tone_.reset();
@@ -70,15 +72,17 @@ void SquareWave::Stop(Micros at) {
 
 void SquareWave::Align(Micros time) {
   const Micros ahead = NextSampleTime() - time;
-  if (ahead <= kAheadTolerance && ahead >= -kBehindTolerance)
+  if (ahead <= kAheadTolerance && ahead >= -kBehindTolerance) {
     return;
+  }
   // Every host time now falls `shift` samples later than before.
   const std::int64_t shift =
       FloorDiv(ahead * sample_rate_ + kMicrosPerSecond / 2, kMicrosPerSecond);
   anchor_sample_ = next_;
   anchor_time_ = time;
-  if (!tone_)
+  if (!tone_) {
     return;
+  }
   if (tone_->started) {
     // A tone that sounds keeps sounding; moved too far back, it still ramps out.
     tone_->end = std::max(tone_->end + shift, std::min(tone_->end, next_ + ramp_samples_));
@@ -94,8 +98,9 @@ void SquareWave::TakeNext(ToneSchedule& schedule) {
     const std::int64_t end = SampleAt(tone->start + tone->length);
     const int frequency = tone->frequency;
     schedule.Pop();
-    if (end <= begin || end <= next_)
+    if (end <= begin || end <= next_) {
       continue;  // empty, or already over
+    }
     Sounding sounding{.begin = begin, .end = end};
     sounding.audible = 2 * static_cast<std::int64_t>(frequency) < sample_rate_;
     sounding.step = static_cast<double>(frequency) / sample_rate_;
@@ -123,18 +128,21 @@ void SquareWave::RenderTone(std::span<float> out) {
     const double envelope = std::min({1.0, rise, fall});
     out[i] = static_cast<float>(kLoudness * envelope * BandLimitedSquare(tone.phase, tone.step));
     tone.phase += tone.step;
-    if (tone.phase >= 1.0)
+    if (tone.phase >= 1.0) {
       tone.phase -= 1.0;
+    }
   }
 }
 
 void SquareWave::Render(std::span<float> out, ToneSchedule& schedule) {
-  if (const auto stop = schedule.TakeStop())
+  if (const auto stop = schedule.TakeStop()) {
     Stop(*stop);
+  }
   std::size_t done = 0;
   while (done < out.size()) {
-    if (!tone_)
+    if (!tone_) {
       TakeNext(schedule);
+    }
     const auto left = static_cast<std::int64_t>(out.size() - done);
     std::int64_t count = left;
     if (!tone_) {
@@ -148,8 +156,9 @@ void SquareWave::Render(std::span<float> out, ToneSchedule& schedule) {
     }
     done += static_cast<std::size_t>(count);
     next_ += count;
-    if (tone_ && next_ >= tone_->end)
+    if (tone_ && next_ >= tone_->end) {
       tone_.reset();
+    }
   }
 }
 

@@ -30,8 +30,9 @@ std::vector<Micros> TakeAll(ToneSchedule& schedule) {
 TEST(ToneSchedule, HandsOverInOrder) {
   ToneSchedule schedule;
   EXPECT_EQ(schedule.Front(), nullptr);
-  for (std::uint64_t n = 0; n < 5; ++n)
+  for (std::uint64_t n = 0; n < 5; ++n) {
     ASSERT_TRUE(schedule.Append(Numbered(n)));
+  }
   EXPECT_EQ(TakeAll(schedule), (std::vector<Micros>{0, 1, 2, 3, 4}));
   EXPECT_FALSE(schedule.TakeStop());
 }
@@ -83,11 +84,13 @@ TEST(ToneSchedule, HandsOverBetweenThreadsWithoutLossOrDisorder) {
 
   std::thread game([&] {
     for (std::uint64_t n = 0; n < kTones; ++n) {
-      if (!schedule.Append(Numbered(n)))
+      if (!schedule.Append(Numbered(n))) {
         refused.push_back(n);
+      }
       // The stop's time says how many tones it voids.
-      if (n % kClearEvery == kClearEvery - 1)
+      if (n % kClearEvery == kClearEvery - 1) {
         schedule.Clear(static_cast<Micros>(n + 1));
+      }
     }
     done.store(true);
   });
@@ -98,19 +101,23 @@ TEST(ToneSchedule, HandsOverBetweenThreadsWithoutLossOrDisorder) {
   bool void_tone_taken = false;
   for (;;) {
     const bool finished = done.load();
-    if (const auto stop = schedule.TakeStop())
+    if (const auto stop = schedule.TakeStop()) {
       voided_below = *stop;
+    }
     while (const Tone* tone = schedule.Front()) {
-      if (!taken.empty() && tone->start <= taken.back())
+      if (!taken.empty() && tone->start <= taken.back()) {
         order_kept = false;
+      }
       // A stop may be taken a little late, but once taken nothing before it comes.
-      if (tone->start < voided_below)
+      if (tone->start < voided_below) {
         void_tone_taken = true;
+      }
       taken.push_back(tone->start);
       schedule.Pop();
     }
-    if (finished && schedule.Front() == nullptr)
+    if (finished && schedule.Front() == nullptr) {
       break;
+    }
   }
   game.join();
 
@@ -120,13 +127,15 @@ TEST(ToneSchedule, HandsOverBetweenThreadsWithoutLossOrDisorder) {
   const std::uint64_t last_clear = (kTones / kClearEvery) * kClearEvery;
   std::uint64_t expected = 0;
   for (std::uint64_t n = last_clear; n < kTones; ++n) {
-    if (std::find(refused.begin(), refused.end(), n) == refused.end())
+    if (std::find(refused.begin(), refused.end(), n) == refused.end()) {
       ++expected;
+    }
   }
   std::uint64_t after_last_clear = 0;
   for (Micros start : taken) {
-    if (start >= static_cast<Micros>(last_clear))
+    if (start >= static_cast<Micros>(last_clear)) {
       ++after_last_clear;
+    }
   }
   EXPECT_EQ(after_last_clear, expected);
   EXPECT_LE(taken.size() + refused.size(), kTones);

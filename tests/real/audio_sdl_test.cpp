@@ -37,8 +37,9 @@ Micros SteadyNow() {
 bool Eventually(const std::function<bool()>& done, Micros timeout = 10'000 * kMs) {
   const Micros give_up = SteadyNow() + timeout;
   while (!done()) {
-    if (SteadyNow() > give_up)
+    if (SteadyNow() > give_up) {
       return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;

@@ -21,8 +21,9 @@ struct Stretch {
 inline std::vector<Stretch> SoundingStretches(std::span<const float> samples, std::size_t gap = 4) {
   std::vector<Stretch> stretches;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    if (samples[i] == 0.0f)
+    if (samples[i] == 0.0f) {
       continue;
+    }
     if (!stretches.empty() && i - stretches.back().last <= gap + 1) {
       stretches.back().last = i;
     } else {
@@ -38,11 +39,13 @@ inline double ZeroCrossingFrequency(std::span<const float> samples, std::size_t 
                                     std::size_t last, int sample_rate) {
   std::vector<double> crossings;
   std::size_t previous = first;  // last sample with a sign
-  while (previous <= last && samples[previous] == 0.0f)
+  while (previous <= last && samples[previous] == 0.0f) {
     ++previous;
+  }
   for (std::size_t i = previous + 1; i <= last; ++i) {
-    if (samples[i] == 0.0f)
+    if (samples[i] == 0.0f) {
       continue;
+    }
     if ((samples[i] > 0.0f) != (samples[previous] > 0.0f)) {
       // Where the straight line between the two samples meets zero.
       const double a = samples[previous];
@@ -52,8 +55,9 @@ inline double ZeroCrossingFrequency(std::span<const float> samples, std::size_t 
     }
     previous = i;
   }
-  if (crossings.size() < 3)
+  if (crossings.size() < 3) {
     return 0.0;
+  }
   const double half_periods = static_cast<double>(crossings.size() - 1);
   const double seconds = (crossings.back() - crossings.front()) / sample_rate;
   return half_periods / (2.0 * seconds);

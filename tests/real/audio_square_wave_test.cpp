@@ -28,8 +28,9 @@ std::size_t SampleOf(Micros time) {
 std::vector<float> RenderSchedule(const std::vector<Tone>& tones, Micros total,
                                   std::size_t chunk = 480) {
   ToneSchedule schedule;
-  for (const Tone& tone : tones)
+  for (const Tone& tone : tones) {
     EXPECT_TRUE(schedule.Append(tone));
+  }
   SquareWave wave(kRate, 0);
   std::vector<float> samples(SampleOf(total));
   for (std::size_t done = 0; done < samples.size(); done += chunk) {
@@ -236,8 +237,9 @@ class SquareWaveAlign : public SquareWaveStop {};
 
 TEST_F(SquareWaveAlign, SmallDriftMovesNothing) {
   const std::vector<Tone> tones = {Tone{30 * kMs, 100 * kMs, 440}, Tone{200 * kMs, 100 * kMs, 50}};
-  for (const Tone& tone : tones)
+  for (const Tone& tone : tones) {
     schedule_.Append(tone);
+  }
   for (Micros t = 0; t < 400 * kMs; t += 10 * kMs) {
     // A callback up to 2 ms early or 15 ms late.
     wave_.Align(t + ((t / kMs) % 3 == 0 ? -2 * kMs : 15 * kMs));
