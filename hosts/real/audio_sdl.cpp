@@ -204,8 +204,10 @@ bool SdlOutput::Open() {
   wanted.callback = &SdlOutput::Fill;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  // The buffer size is not left to the device: SDL regroups the samples
+  // for it, and some drivers hand the callback more than they allocated
+  // when allowed to change it.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
     Fail("no sound device could be opened");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

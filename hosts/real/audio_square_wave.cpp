@@ -89,6 +89,9 @@ void SquareWave::Align(Micros time) {
   } else {
     tone_->begin += shift;
     tone_->end += shift;
+    if (tone_->end <= next_) {
+      tone_.reset();  // its time went by while the device stood still
+    }
   }
 }
 

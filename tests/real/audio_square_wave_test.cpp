@@ -264,6 +264,20 @@ TEST_F(SquareWaveAlign, SamplesFallenBehindCatchUpWithLaterTones) {
               kSamplesPerMs);
 }
 
+TEST_F(SquareWaveAlign, QueuedToneLeftBehindByTheMoveIsDropped) {
+  schedule_.Append(Tone{200 * kMs, 50 * kMs, 440});
+  schedule_.Append(Tone{600 * kMs, 50 * kMs, 440});
+  RenderFor(100 * kMs);
+  // The device stalled: the samples are due at 400 ms, past the first tone.
+  wave_.Align(400 * kMs);
+  RenderFor(300 * kMs);
+
+  const auto stretches = SoundingStretches(samples_);
+  ASSERT_EQ(stretches.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(stretches[0].first), static_cast<double>(SampleOf(300 * kMs)),
+              kSamplesPerMs);
+}
+
 TEST_F(SquareWaveAlign, ToneSoundingWhenTheSamplesRunAheadGoesOnUnbroken) {
   schedule_.Append(Tone{0, 300 * kMs, 440});
   RenderFor(100 * kMs);
