@@ -1,0 +1,73 @@
+// The program's entry: options, the real terminal, the game, the exit
+// status, and the terminal given back on every way out.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "game/run.h"
+#include "hosts/real/real_host.h"
+#include "platform/program_end.h"
+
+namespace {
+
+std::terminate_handler g_previous_terminate = nullptr;
+
+// An exception that nothing caught: the terminal first, then the usual last words.
+[[noreturn]] void TerminateRestoringTerminal() {
+  korvand::hosts::RestoreTerminalInHaste();
+  if (g_previous_terminate != nullptr)
+    g_previous_terminate();
+  std::abort();
+}
+
+int Play(const korvand::app::Options& options) {
+  auto start = korvand::hosts::StartRealHost({.mute = options.mute});
+  if (!start.host) {
+    std::fprintf(stderr, "%s\n", start.error.c_str());
+    return 1;
+  }
+  korvand::hosts::RealHost& host = *start.host;
+  int status = 1;
+  std::string failure;
+  try {
+    status = korvand::game::PlayKorvand(host, options.platform);
+  } catch (const korvand::platform::ProgramEnd& end) {
+    status = end.status;
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+    failure = "unknown failure";
+  }
+  host.Restore();
+  if (!failure.empty())
+    std::fprintf(stderr, "korvand: %s\n", failure.c_str());
+  const std::string sound = host.SoundMessage();
+  if (!sound.empty())
+    std::fprintf(stderr, "%s\n", sound.c_str());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using korvand::app::Options;
+  const Options options =
+      korvand::app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  switch (options.action) {
+    case Options::Action::kHelp:
+      std::fputs(korvand::app::kHelpText, stdout);
+      return 0;
+    case Options::Action::kVersion:
+      std::fputs(korvand::app::kVersionText, stdout);
+      return 0;
+    case Options::Action::kUsageError:
+      std::fprintf(stderr, "korvand: %s\n%s", options.error.c_str(), korvand::app::kUsageText);
+      return 2;
+    case Options::Action::kPlay:
+      break;
+  }
+  g_previous_terminate = std::set_terminate(TerminateRestoringTerminal);
+  return Play(options);
+}

@@ -1,0 +1,107 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace korvand::app {
+
+namespace {
+
+constexpr int kMostFramesPerSecond = 1000;
+
+// "0" to "1000" exactly: digits only, no sign, no blanks.
+bool ParseFramesPerSecond(std::string_view text, int& fps) {
+  if (text.empty() || text.size() > 4)
+    return false;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+  }
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (value > kMostFramesPerSecond)
+    return false;
+  fps = value;
+  return true;
+}
+
+Options UsageError(std::string error) {
+  Options options;
+  options.action = Options::Action::kUsageError;
+  options.error = std::move(error);
+  return options;
+}
+
+}  // namespace
+
+Options ParseOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--help") {
+      options.action = Options::Action::kHelp;
+      return options;
+    }
+    if (argument == "--version") {
+      options.action = Options::Action::kVersion;
+      return options;
+    }
+    if (argument == "--alt-keys") {
+      options.platform.alt_keys = true;
+    } else if (argument == "--mute") {
+      options.mute = true;
+    } else if (argument == "--fps" || argument.starts_with("--fps=")) {
+      std::string_view value;
+      if (argument == "--fps") {
+        if (i + 1 == arguments.size())
+          return UsageError("--fps needs a number of frames per second");
+        value = arguments[++i];
+      } else {
+        value = argument.substr(6);
+      }
+      if (!ParseFramesPerSecond(value, options.platform.frames_per_second))
+        return UsageError("--fps takes 1 to 1000, or 0 for no pace, not '" + std::string(value) +
+                          "'");
+    } else if (argument.starts_with("-")) {
+      return UsageError("unknown option '" + std::string(argument) + "'");
+    } else {
+      return UsageError("unexpected argument '" + std::string(argument) + "'");
+    }
+  }
+  return options;
+}
+
+const char kUsageText[] = "usage: korvand [--fps N] [--alt-keys] [--mute] [--help] [--version]\n";
+
+const char kVersionText[] = "Kor-Vand 1.0\nMIT License\n";
+
+const char kHelpText[] =
+    "usage: korvand [--fps N] [--alt-keys] [--mute] [--help] [--version]\n"
+    "\n"
+    "Kor-Vand: steer the torpedo sight along the bottom line and sink the\n"
+    "PT boats, submarines and the oil tanker before the clock runs out.\n"
+    "\n"
+    "Keys in play:\n"
+    "  Left, Right   set the sight moving left or right (keypad 4 and 6 too)\n"
+    "  Up            stop the sight (keypad 8 too)\n"
+    "  F10           fire a torpedo\n"
+    "  F1            end the game\n"
+    "\n"
+    "Options:\n"
+    "  --fps N       frames per second, 1 to 1000, or 0 for as fast as the\n"
+    "                terminal takes them (default 10)\n"
+    "  --alt-keys    Space acts as F10 and Escape as F1 during play, for\n"
+    "                terminals that keep F10 or F1 for their own menus;\n"
+    "                elsewhere both stay ordinary keys\n"
+    "  --mute        no sound\n"
+    "  --help        this text\n"
+    "  --version     the version and the licence\n"
+    "\n"
+    "Kor-Vand needs a terminal of at least 80 x 24 in a UTF-8 locale (for\n"
+    "example LANG=C.UTF-8). Terminals that take F1 or F10 for themselves can\n"
+    "give them back: in GNOME Terminal, Preferences > General: untick \"Enable\n"
+    "the menu accelerator key (F10 by default)\" and, under Shortcuts, disable\n"
+    "Help (F1); in xfce4-terminal, Preferences > Advanced: tick \"Disable menu\n"
+    "shortcut key\" and \"Disable help window shortcut key\". Or use --alt-keys.\n";
+
+}  // namespace korvand::app

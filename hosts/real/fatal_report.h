@@ -1,0 +1,12 @@
+// The platform's fatal report on the restored terminal, and the wait for
+// the one key that lets the user read it first.
+#pragma once
+
+namespace korvand::hosts {
+
+// Writes `report` and "Hit any key to return to system" on standard output,
+// then waits for a key unless standard input or output is no terminal. A
+// byte on `wake_fd` (a signal) ends the wait too.
+void ShowFatalReport(const char* report, int wake_fd);
+
+}  // namespace korvand::hosts
