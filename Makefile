@@ -32,3 +32,19 @@ bench: deps
 
 clean:
 	rm -rf $(BUILD) build-bench build-sanitize
+
+# make install    installs the game into $(PREFIX)/games and its manual page
+#                 into $(PREFIX)/share/man/man6 (DESTDIR=... stages it)
+# make uninstall  removes what the last install put there, by its manifest
+PREFIX ?= /usr/local
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || \
+	  { echo "Nothing to uninstall: $(BUILD)/install_manifest.txt is missing" >&2; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  echo "Removing $(DESTDIR)$$file"; \
+	  rm -f -- "$(DESTDIR)$$file"; \
+	done < $(BUILD)/install_manifest.txt
