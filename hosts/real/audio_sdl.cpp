@@ -46,9 +46,9 @@ Micros SdlOutput::SteadyMicros() {
       .count();
 }
 
-// The callback cannot read the host's clock (it belongs to the game
-// thread), so it reads the steady clock and this offset, which the game
-// thread renews whenever the host's clock may have left time out.
+// The callback never calls the host's clock (which may take a lock, and the
+// callback must not wait): it reads the steady clock and this offset, which
+// the game thread renews whenever the host's clock may have left time out.
 void SdlOutput::SyncClock() {
   clock_offset_.store(clock_() - SteadyMicros());
 }
@@ -59,6 +59,9 @@ void SdlOutput::Play(const platform::Tone& tone) {
   if (failed_.load()) {
     return;
   }
+  // Renewed with every tone, so a hold of the host's clock that came
+  // without Pause and Resume cannot misplace what follows it.
+  SyncClock();
   schedule_.Append(tone);
   schedule_end_ = std::max(schedule_end_, tone.start + tone.length);
   WantOpen();
