@@ -196,7 +196,7 @@ bool SdlOutput::Open() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kor-Vand");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Fail("sound could not start");
+    Fail("SDL audio could not start");
     return false;
   }
   SDL_AudioSpec wanted{};
@@ -235,7 +235,8 @@ void SdlOutput::Close() {
 
 void SdlOutput::Fail(const char* what) {
   const std::string error = SDL_GetError();
-  std::string reason = OneLine(error.empty() ? std::string(what) : what + (": " + error));
+  std::string reason = OneLine("sound unavailable: " + std::string(what) +
+                               (error.empty() ? "" : " (" + error + ")"));
   failed_.store(true);
   std::lock_guard lock(mutex_);
   reason_ = std::move(reason);

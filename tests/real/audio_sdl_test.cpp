@@ -98,12 +98,15 @@ class SdlOutputTest : public ::testing::Test {
   Micros paused_since_ = 0;
 };
 
-TEST_F(SdlOutputTest, PlaysTheScheduleAtItsFrequenciesAndSpacing) {
+TEST_F(SdlOutputTest, PlaysTheScheduleAtItsFrequenciesAndTimes) {
   SdlOutput& output = Open();
   const Micros now = HostNow();
   output.Play(Tone{now + 100 * kMs, 300 * kMs, 440});
+  // Queued 200 ms before it is due: it must wait for its time, not start
+  // when the callback first sees it.
+  WaitFor(300 * kMs);
   output.Play(Tone{now + 500 * kMs, 200 * kMs, 50});
-  WaitFor(800 * kMs);
+  WaitFor(500 * kMs);
   EXPECT_EQ(output.UnavailableReason(), "");
   const auto samples = Played();
 
@@ -114,18 +117,19 @@ TEST_F(SdlOutputTest, PlaysTheScheduleAtItsFrequenciesAndSpacing) {
     Micros length;
   };
   const Expected expected[] = {{440, 300 * kMs}, {50, 200 * kMs}};
+  // A device that falls behind the host clock is moved on by the tolerance
+  // (once, here, at most, even on a loaded machine).
+  const double slack = 2.0 * SquareWave::kBehindTolerance;
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(expected[i].frequency);
     const double frequency =
         ZeroCrossingFrequency(samples, stretches[i].first, stretches[i].last, kRate);
     EXPECT_NEAR(frequency, expected[i].frequency, 0.005 * expected[i].frequency);
-    // The device may drift from the host clock by up to the tolerance.
     EXPECT_NEAR(static_cast<double>(stretches[i].length()) * 1e6 / kRate,
-                static_cast<double>(expected[i].length), SquareWave::kBehindTolerance);
+                static_cast<double>(expected[i].length), slack);
   }
-  // Placed by the schedule's times, not by when the callbacks ran.
   EXPECT_NEAR(static_cast<double>(stretches[1].first - stretches[0].first) * 1e6 / kRate,
-              static_cast<double>(400 * kMs), SquareWave::kBehindTolerance);
+              static_cast<double>(400 * kMs), slack);
 }
 
 TEST_F(SdlOutputTest, StopSilencesAtOnce) {
