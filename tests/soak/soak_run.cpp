@@ -170,7 +170,15 @@ class Soak {
     // set under way, never more (it would be more if it ran inside itself).
     if (last_torpedo_live_ == 0 && s.torpedo_live == 1)
       ++stats_.torpedoes;
+    // F10 again right where its handler has begun (or a flight has just
+    // ended): held, the press waits for the handler to return and is spent.
+    if (s.torpedo_row == 22 && last_torpedo_row_ != 22 && s.torpedo_live == 0 &&
+        Chance(rng_, 0.5)) {
+      host_.Press(keys::kF10);
+      ++stats_.keys_at_boundaries;
+    }
     last_torpedo_live_ = s.torpedo_live;
+    last_torpedo_row_ = s.torpedo_row;
     if (fire_tones_ > stats_.torpedoes)
       Fail(fire_tones_, " firing tones for ", stats_.torpedoes, " torpedoes fired");
 
@@ -349,6 +357,14 @@ class Soak {
     if (first_frame_pending_) {
       first_frame_pending_ = false;
       Require(CheckFirstFrameStart(screen(), s, game_.sprites()));
+      // Every game's frames run at the same depth of the stack: an ended
+      // game leaves nothing of itself below the next one.
+      const auto depth = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+      if (first_frame_depth_ == 0)
+        first_frame_depth_ = depth;
+      if (depth != first_frame_depth_)
+        Fail("the game's first frame runs ", static_cast<long>(first_frame_depth_ - depth),
+             " bytes deeper in the stack than the first game's");
       ++stats_.games_played;
       g.tones_at_first_frame = host_.tones().size();
     } else {
@@ -421,9 +437,11 @@ class Soak {
   std::size_t tones_seen_ = 0;
   long fire_tones_ = 0;
   float last_torpedo_live_ = 0;
+  float last_torpedo_row_ = 0;
   float last_ship_row_ = 0;
   float last_score_ = 0;
   bool first_frame_pending_ = false;
+  std::uintptr_t first_frame_depth_ = 0;
   bool in_explosion_ = false;
   bool at_question_ = false;
   std::optional<platform::Screen> first_instructions_;
