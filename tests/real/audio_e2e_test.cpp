@@ -175,7 +175,9 @@ struct Device {
   bool reason_expected;  // one line on standard error after the run
 };
 
-void PrintTo(const Device& device, std::ostream* out) { *out << device.name; }
+void PrintTo(const Device& device, std::ostream* out) {
+  *out << device.name;
+}
 
 class SoundEndToEnd : public ::testing::TestWithParam<Device> {
  protected:

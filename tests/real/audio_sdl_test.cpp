@@ -48,8 +48,8 @@ bool Eventually(const std::function<bool()>& done, Micros timeout = 10'000 * kMs
 class SdlOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char path[] = "/tmp/korvand-audio-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "korvand-audio-XXXXXX").string();
+    const int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
     close(fd);
     file_ = path;
