@@ -44,7 +44,10 @@ SignalWatch::SignalWatch() {
   g_pending = 0;
   for (int signal : kCaught) {
     sigaction(signal, nullptr, &g_previous[signal]);
-    Catch(signal);
+    // A signal ignored from the start stays ignored, as under nohup or for
+    // a job of a shell without job control.
+    if (g_previous[signal].sa_handler != SIG_IGN || signal == SIGCONT || signal == SIGWINCH)
+      Catch(signal);
   }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;

@@ -20,9 +20,9 @@ class SignalSet {
 
 class SignalWatch {
  public:
-  // Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH,
-  // and ignores SIGPIPE (a terminal gone shows as a failed write instead).
-  // One watch at a time.
+  // Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP (each unless ignored
+  // already), SIGCONT and SIGWINCH, and ignores SIGPIPE (a terminal gone
+  // shows as a failed read or write instead). One watch at a time.
   SignalWatch();
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
