@@ -191,7 +191,8 @@ class SoundEndToEnd : public ::testing::TestWithParam<Device> {
     }
     binary_ = binary;
     const std::string base =
-        "/tmp/korvand-audio-e2e-" + std::to_string(getpid()) + "-" + GetParam().name;
+        (std::filesystem::temp_directory_path() / "korvand-audio-e2e-").string() +
+        std::to_string(getpid()) + "-" + GetParam().name;
     samples_file_ = base + ".raw";
     errors_file_ = base + ".err";
     status_file_ = base + ".status";
