@@ -38,6 +38,22 @@ TEST_F(Play, TheTitleBoxIsShownDoubledAndCloses) {
   ASSERT_TRUE(run.Ended());
 }
 
+TEST_F(Play, OutsideUtf8TheTitleIsDrawnInAsciiStandIns) {
+  KorvandRun run({"--mute"}, 80, 25, "tmux-256color", "export LC_ALL=C");
+  TmuxPane& pane = run.pane();
+  ASSERT_TRUE(Eventually([&] { return pane.Capture().Contains("K O R V A N D"); }));
+  const Picture title = pane.Capture();
+  EXPECT_EQ(title.RowText(1), std::string(78, '.'));
+  EXPECT_EQ(title.RowText(2), "..+" + std::string(71, '-') + "+ ..");
+  EXPECT_EQ(title.RowText(19), "..+" + std::string(71, '-') + "+ ..");
+  for (int row = 1; row <= title.rows(); ++row) {
+    for (char32_t glyph : title.Row(row))
+      EXPECT_LT(glyph, 0x80u) << "row " << row;
+  }
+  pane.Keys({"C-c"});
+  ASSERT_TRUE(run.Ended());
+}
+
 TEST_F(Play, SteersToBothEdgesAndEndsWithTheTerminalAsItWas) {
   KorvandRun run({"--mute", "--fps", "25"});
   TmuxPane& pane = run.pane();
