@@ -1,0 +1,56 @@
+// The least a terminal needs to show a change of picture, to weigh what a
+// renderer sends against: for each run of changed cells one cursor move
+// (the shortest of the absolute and relative forms), the colour where it
+// changes (one SGR with only the parts that differ) and the glyphs' UTF-8
+// bytes. It remembers, as a renderer could, where the cursor and the
+// colour were left.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "hosts/real/colours.h"
+#include "platform/screen.h"
+
+namespace korvand::bench {
+
+class LeastBytes {
+ public:
+  static constexpr int kColumns = 80;
+
+  // `terminal_colours`: as the terminal's description gives it (256 for
+  // tmux-256color); fewer than 16 shows the bright colours as bold.
+  explicit LeastBytes(int terminal_colours, int rows = platform::Screen::kRows)
+      : colours_(terminal_colours), rows_(rows) {}
+
+  // The bytes that take the terminal from `before` to `after`.
+  std::size_t Change(const platform::Screen& before, const platform::Screen& after);
+  // The bytes for `after` on a terminal whose contents are unknown: the
+  // screen cleared in grey on black, then the cells that differ from that.
+  std::size_t Full(const platform::Screen& after);
+
+ private:
+  struct TerminalCell {
+    char32_t glyph = U' ';
+    hosts::TerminalColour colour;
+    friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+  };
+  using Row = std::array<TerminalCell, kColumns>;
+
+  Row RowOf(const platform::Screen& screen, int row) const;
+  std::size_t MoveTo(int row, int col);  // 0-based terminal position
+  std::size_t SetColour(const hosts::TerminalColour& colour);
+
+  int colours_;
+  int rows_;
+  // Where the terminal was left; nothing while unknown (at the start, and
+  // after a write into the last column, whose wrap is pending).
+  std::optional<int> cursor_row_, cursor_col_;
+  std::optional<hosts::TerminalColour> colour_;
+};
+
+// UTF-8 length of a character.
+std::size_t Utf8Length(char32_t ch);
+
+}  // namespace korvand::bench
