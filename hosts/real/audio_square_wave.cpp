@@ -72,7 +72,12 @@ void SquareWave::Stop(Micros at) {
 
 void SquareWave::Align(Micros time) {
   const Micros ahead = NextSampleTime() - time;
-  if (ahead <= kAheadTolerance && ahead >= -kBehindTolerance) {
+  const bool quiet =
+      !tone_ ||
+      (!tone_->started && tone_->begin - next_ > kQuietMargin * sample_rate_ / kMicrosPerSecond);
+  const bool off = quiet ? ahead > kAheadTolerance || ahead < -kBehindTolerance
+                         : ahead > kFarOff || ahead < -kFarOff;
+  if (!off) {
     return;
   }
   // Every host time now falls `shift` samples later than before.
@@ -162,6 +167,10 @@ void SquareWave::Render(std::span<float> out, ToneSchedule& schedule) {
     if (tone_ && next_ >= tone_->end) {
       tone_.reset();
     }
+  }
+  // The next tone is held from now on, so Align knows that it is coming.
+  if (!tone_) {
+    TakeNext(schedule);
   }
 }
 

@@ -20,9 +20,14 @@ class SquareWave {
   static constexpr float kLoudness = 0.2f;                // peak, of full scale
   static constexpr platform::Micros kRampMicros = 1'000;  // each start and stop
   // How far the samples may run ahead of or behind the host clock before
-  // Align moves them: a little jitter in the callback's timing is left alone.
+  // Align moves them. Moving them is heard only while a tone sounds, so
+  // between tones they follow the clock closely (the next tone is then
+  // placed to within a few milliseconds) and while one sounds, or is about
+  // to, only a device far off is pulled back.
   static constexpr platform::Micros kAheadTolerance = 3'000;
-  static constexpr platform::Micros kBehindTolerance = 20'000;
+  static constexpr platform::Micros kBehindTolerance = 5'000;
+  static constexpr platform::Micros kQuietMargin = 20'000;  // before a tone begins
+  static constexpr platform::Micros kFarOff = 100'000;
 
   // The first sample rendered sounds at host time `first_sample_time`.
   SquareWave(int sample_rate, platform::Micros first_sample_time);

@@ -248,6 +248,17 @@ bool HoldsTone(const std::vector<float>& samples, double frequency, double short
   return false;
 }
 
+// What a failed search found instead: each stretch's length and pitch.
+std::string Described(const std::vector<float>& samples) {
+  std::ostringstream out;
+  for (const auto& stretch : SoundingStretches(samples)) {
+    out << " [" << static_cast<double>(stretch.first) * 1000.0 / kDiskRate
+        << " ms: " << static_cast<double>(stretch.length()) * 1000.0 / kDiskRate << " ms of "
+        << ZeroCrossingFrequency(samples, stretch.first, stretch.last, kDiskRate) << " Hz]";
+  }
+  return out.str();
+}
+
 TEST_P(SoundEndToEnd, TorpedoRunToTheTopSoundsAndKeepsTheFramePace) {
   const Device& setup = GetParam();
   Start();
@@ -342,7 +353,7 @@ TEST_P(SoundEndToEnd, TorpedoRunToTheTopSoundsAndKeepsTheFramePace) {
           return HoldsTone(samples, 50.0, 380.0, 460.0) && HoldsTone(samples, 110.0, 20.0, 30.0);
         },
         milliseconds(5'000)))
-        << "the device's samples lack the shot or the end note";
+        << "the device's samples lack the shot or the end note; they hold" << Described(samples);
   }
 
   pane_->Send("F1");

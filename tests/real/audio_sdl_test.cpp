@@ -117,9 +117,8 @@ TEST_F(SdlOutputTest, PlaysTheScheduleAtItsFrequenciesAndTimes) {
     Micros length;
   };
   const Expected expected[] = {{440, 300 * kMs}, {50, 200 * kMs}};
-  // A device that falls behind the host clock is moved on by the tolerance
-  // (once, here, at most, even on a loaded machine).
-  const double slack = 2.0 * SquareWave::kBehindTolerance;
+  // What late callbacks on a loaded machine may move between the tones.
+  const double slack = 40 * kMs;
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(expected[i].frequency);
     const double frequency =
@@ -164,8 +163,7 @@ TEST_F(SdlOutputTest, PauseHoldsTheScheduleUntilResume) {
   ASSERT_EQ(stretches.size(), 2u) << "the tone should break for the pause and go on after it";
   EXPECT_GE(stretches[1].first - stretches[0].last, static_cast<std::size_t>(kRate / 5));
   const std::size_t sounded = stretches[0].length() + stretches[1].length();
-  EXPECT_NEAR(static_cast<double>(sounded) * 1e6 / kRate, static_cast<double>(400 * kMs),
-              SquareWave::kBehindTolerance + 10 * kMs);
+  EXPECT_NEAR(static_cast<double>(sounded) * 1e6 / kRate, static_cast<double>(400 * kMs), 20 * kMs);
 }
 
 TEST_F(SdlOutputTest, IdleClosesOnceTheSchedulePlayedOutAndActiveReopens) {

@@ -241,11 +241,51 @@ TEST_F(SquareWaveAlign, SmallDriftMovesNothing) {
     schedule_.Append(tone);
   }
   for (Micros t = 0; t < 400 * kMs; t += 10 * kMs) {
-    // A callback up to 2 ms early or 15 ms late.
-    wave_.Align(t + ((t / kMs) % 3 == 0 ? -2 * kMs : 15 * kMs));
+    // Callbacks up to 2 ms early or 4 ms late.
+    wave_.Align(t + ((t / kMs) % 3 == 0 ? -2 * kMs : 4 * kMs));
     RenderFor(10 * kMs);
   }
   EXPECT_EQ(samples_, RenderSchedule(tones, 400 * kMs));
+}
+
+TEST_F(SquareWaveAlign, WhileAToneSoundsOnlyAFarDriftMovesTheSamples) {
+  // A device that falls behind while a tone sounds would cut it short, and
+  // the notes of a jingle follow each other closely: the tone plays out.
+  const std::vector<Tone> tones = {Tone{0, 200 * kMs, 440}, Tone{210 * kMs, 100 * kMs, 50}};
+  for (const Tone& tone : tones) {
+    schedule_.Append(tone);
+  }
+  for (Micros t = 0; t < 400 * kMs; t += 10 * kMs) {
+    wave_.Align(t + t / 10);  // 10 % slow
+    RenderFor(10 * kMs);
+  }
+  const auto stretches = SoundingStretches(samples_);
+  ASSERT_EQ(stretches.size(), 2u);
+  EXPECT_NEAR(static_cast<double>(stretches[0].length()), static_cast<double>(SampleOf(200 * kMs)),
+              kSamplesPerMs);
+  EXPECT_NEAR(static_cast<double>(stretches[1].length()), static_cast<double>(SampleOf(100 * kMs)),
+              kSamplesPerMs);
+}
+
+TEST_F(SquareWaveAlign, BetweenTonesTheSamplesFollowTheClockClosely) {
+  std::vector<Micros> starts;
+  for (Micros start = 150 * kMs; start < 900 * kMs; start += 110 * kMs) {
+    starts.push_back(start);
+    schedule_.Append(Tone{start, 50 * kMs, 440});
+  }
+  for (Micros t = 0; t < 1'000 * kMs; t += 10 * kMs) {
+    wave_.Align(t + t / 10);  // 10 % slow
+    RenderFor(10 * kMs);
+  }
+  // Each tone where the clock says, give or take a few milliseconds: the
+  // tolerance and what one buffer may add to it.
+  const auto stretches = SoundingStretches(samples_);
+  ASSERT_EQ(stretches.size(), starts.size());
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(stretches[i].first) * 1.1,
+                static_cast<double>(SampleOf(starts[i])), static_cast<double>(SampleOf(7 * kMs)))
+        << "tone " << i;
+  }
 }
 
 TEST_F(SquareWaveAlign, SamplesFallenBehindCatchUpWithLaterTones) {
@@ -281,12 +321,12 @@ TEST_F(SquareWaveAlign, QueuedToneLeftBehindByTheMoveIsDropped) {
 TEST_F(SquareWaveAlign, ToneSoundingWhenTheSamplesRunAheadGoesOnUnbroken) {
   schedule_.Append(Tone{0, 300 * kMs, 440});
   RenderFor(100 * kMs);
-  wave_.Align(90 * kMs);  // the device ran 10 ms fast
-  RenderFor(300 * kMs);
+  wave_.Align(-50 * kMs);  // the device ran 150 ms fast
+  RenderFor(400 * kMs);
 
   const auto stretches = SoundingStretches(samples_);
   ASSERT_EQ(stretches.size(), 1u);
-  EXPECT_NEAR(static_cast<double>(stretches[0].length()), static_cast<double>(SampleOf(310 * kMs)),
+  EXPECT_NEAR(static_cast<double>(stretches[0].length()), static_cast<double>(SampleOf(450 * kMs)),
               kSamplesPerMs);
   // The phase runs on: the pitch holds across the move.
   const double measured =
