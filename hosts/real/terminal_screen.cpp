@@ -46,6 +46,9 @@ bool HasAlternateScreen() {
 
 std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
   std::setlocale(LC_ALL, "");
+  // The user's character set for the glyphs, but numbers keep their point:
+  // the platform's number text is made with the C library.
+  std::setlocale(LC_NUMERIC, "C");
   std::unique_ptr<TerminalScreen> terminal(new TerminalScreen);
   terminal->curses_ = std::make_unique<Curses>();
   terminal->curses_->screen = newterm(nullptr, stdout, stdin);

@@ -60,8 +60,13 @@ TEST_F(Play, SteersToBothEdgesAndEndsWithTheTerminalAsItWas) {
   ASSERT_TRUE(Eventually([&] { return ShowsTitle(pane.Capture()); }));
   pane.Keys({"x"});
   ASSERT_TRUE(Eventually([&] { return ShowsInstructions(pane.Capture()); }));
+  // The line input shows the cursor after its "? ", and moves it as it echoes.
+  EXPECT_TRUE(Eventually([&] { return pane.CursorNow() == Cursor{39, 21, true}; }));
+  pane.Type("ok");
+  EXPECT_TRUE(Eventually([&] { return pane.CursorNow() == Cursor{41, 21, true}; }));
   pane.Keys({"Enter"});
   ASSERT_TRUE(Eventually([&] { return ShowsPlayfield(pane.Capture()); }));
+  EXPECT_FALSE(pane.CursorNow().visible);
 
   const Picture start = pane.Capture();
   EXPECT_TRUE(start.RowText(1).starts_with("  score  0         Time"));

@@ -193,6 +193,18 @@ Picture TmuxPane::Capture() const {
   return Picture(std::move(rows));
 }
 
+Cursor TmuxPane::CursorNow() const {
+  std::istringstream fields(
+      RunShell(Tmux("display-message -p -t e2e '#{cursor_x} #{cursor_y} #{cursor_flag}'")).output);
+  Cursor cursor;
+  int visible = 0;
+  fields >> cursor.col >> cursor.row >> visible;
+  cursor.col += 1;
+  cursor.row += 1;
+  cursor.visible = visible != 0;
+  return cursor;
+}
+
 std::vector<std::string> TmuxPane::CaptureWithAttributes() const {
   std::vector<std::string> rows;
   std::istringstream lines(RunShell(Tmux("capture-pane -p -e -t e2e")).output);

@@ -58,6 +58,14 @@ class Picture {
   std::vector<std::u32string> rows_;
 };
 
+// Where the terminal's cursor is, 1-based, and whether it shows.
+struct Cursor {
+  int col = 0;
+  int row = 0;
+  bool visible = false;
+  friend bool operator==(const Cursor&, const Cursor&) = default;
+};
+
 class TmuxPane {
  public:
   // Runs `command` with sh in a new pane of `columns` x `rows`, in a UTF-8
@@ -77,6 +85,7 @@ class TmuxPane {
   void Close();
 
   Picture Capture() const;
+  Cursor CursorNow() const;
   // The picture with its colours and attributes as escape sequences.
   std::vector<std::string> CaptureWithAttributes() const;
 
