@@ -76,14 +76,25 @@ class Pane {
   Pane(const std::string& name, const std::string& command)
       : tmux_("env LANG=C.UTF-8 tmux -u -f /dev/null -L " + name + " ") {
     std::system((tmux_ + "new-session -d -x 80 -y 25 -s game " + Quoted(command)).c_str());
+    socket_ = Output(tmux_ + "display-message -p '#{socket_path}'");
+    while (!socket_.empty() && socket_.back() == '\n') {
+      socket_.pop_back();
+    }
   }
-  ~Pane() { std::system((tmux_ + "kill-server 2>/dev/null").c_str()); }
+  ~Pane() {
+    std::system((tmux_ + "kill-server 2>/dev/null").c_str());
+    if (!socket_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(socket_, ignored);
+    }
+  }
 
   void Send(const std::string& keys) { std::system((tmux_ + "send-keys -t game " + keys).c_str()); }
   std::vector<std::string> Screen() { return Lines(Output(tmux_ + "capture-pane -p -t game")); }
 
  private:
   std::string tmux_;
+  std::string socket_;
 };
 
 bool Eventually(const std::function<bool()>& done, milliseconds timeout) {
