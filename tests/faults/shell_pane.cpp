@@ -142,6 +142,9 @@ void ShellPane::StartGame(const std::vector<std::string>& arguments, const std::
   std::ofstream script(dir_ / "run.sh");
   script << "cd " << Quoted(dir_.string()) << " || exit 1\n"
          << "stty -g > before\n"
+         // Ctrl-C and Ctrl-\ reach the whole foreground group: the script
+         // must outlive them to note what the game left.
+         << "trap : INT QUIT\n"
          << before << "\n"
          << "sh -c 'echo $$ > pid; exec \"$@\"' game " << run << "\n"
          << "status=$?\n"

@@ -1,4 +1,5 @@
-// Each ending signal on each screen of the game: the program ends at once
+// Each ending signal on each screen of the game, sent by kill() or typed
+// as the terminal's interrupt and quit keys: the program ends at once
 // with 128 plus the signal, and the shell gets back its terminal as it was,
 // modes and all, with its prompt and without the game's screen.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ enum class Screen { kTitle, kInstructions, kPlay, kExplosion, kGameOver };
 struct SignalCase {
   const char* name;
   int signal;
+  const char* key;  // typed instead of kill(): the terminal's own interrupt and quit keys
   Screen screen;
 };
 
@@ -43,7 +45,11 @@ TEST_P(SignalOnScreen, EndsTheGameAndGivesTheTerminalBack) {
     pane.Keys({"F1"});
     ASSERT_TRUE(Eventually([&] { return ShowsGameOver(pane.Capture()); }));
   }
-  ASSERT_EQ(kill(game, c.signal), 0);
+  if (c.key != nullptr) {
+    pane.Keys({c.key});
+  } else {
+    ASSERT_EQ(kill(game, c.signal), 0);
+  }
 
   ASSERT_TRUE(pane.GameEnded()) << "the game did not end after " << c.name;
   EXPECT_EQ(pane.GameStatus(), 128 + c.signal);
@@ -53,8 +59,14 @@ TEST_P(SignalOnScreen, EndsTheGameAndGivesTheTerminalBack) {
 }
 
 std::vector<SignalCase> AllCases() {
-  const std::pair<const char*, int> signals[] = {
-      {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}, {"SIGQUIT", SIGQUIT}, {"SIGINT", SIGINT}};
+  struct Way {
+    const char* name;
+    int signal;
+    const char* key;
+  };
+  const Way signals[] = {{"SIGHUP", SIGHUP, nullptr},   {"SIGTERM", SIGTERM, nullptr},
+                         {"SIGQUIT", SIGQUIT, nullptr}, {"SIGINT", SIGINT, nullptr},
+                         {"CtrlC", SIGINT, "C-c"},      {"CtrlBackslash", SIGQUIT, "C-\\"}};
   const std::pair<const char*, Screen> screens[] = {{"Title", Screen::kTitle},
                                                     {"Instructions", Screen::kInstructions},
                                                     {"Play", Screen::kPlay},
@@ -62,11 +74,11 @@ std::vector<SignalCase> AllCases() {
                                                     {"GameOver", Screen::kGameOver}};
   static std::vector<std::string> names;
   std::vector<SignalCase> cases;
-  names.reserve(20);
-  for (const auto& [signal_name, signal] : signals) {
+  names.reserve(std::size(signals) * std::size(screens));
+  for (const Way& way : signals) {
     for (const auto& [screen_name, screen] : screens) {
-      names.push_back(std::string(signal_name) + "On" + screen_name);
-      cases.push_back({names.back().c_str(), signal, screen});
+      names.push_back(std::string(way.name) + "On" + screen_name);
+      cases.push_back({names.back().c_str(), way.signal, way.key, screen});
     }
   }
   return cases;
