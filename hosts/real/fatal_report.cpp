@@ -18,22 +18,19 @@ void AwaitOneKey(int wake_fd) {
   if (tcgetattr(STDIN_FILENO, &saved) != 0)
     return;
   termios single = saved;
-  single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  single.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   single.c_cc[VMIN] = 1;
   single.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &single);
 
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-  const int count = wake_fd >= 0 ? 2 : 1;
-  while (poll(fds, count, -1) < 0) {
+  while (poll(fds, wake_fd >= 0 ? 2 : 1, -1) < 0) {
   }
   if (fds[0].revents != 0) {
     // The whole key, escape sequence and all, so none of it reaches the shell.
     char bytes[64];
-    do {
-      if (read(STDIN_FILENO, bytes, sizeof bytes) <= 0)
-        break;
-    } while (poll(fds, 1, kRestOfKeyMillis) > 0);
+    while (read(STDIN_FILENO, bytes, sizeof bytes) > 0 && poll(fds, 1, kRestOfKeyMillis) > 0) {
+    }
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }

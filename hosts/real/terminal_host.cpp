@@ -27,6 +27,7 @@ constexpr Micros kEscapeDelay = 25'000;
 constexpr Micros kLookInterval = 1'000;
 
 constexpr int kTerminalGone = 1;
+constexpr bool kPipeReady = true;
 
 TerminalHost* g_active = nullptr;  // for the last-resort exit
 
@@ -132,7 +133,7 @@ void TerminalHost::Wait(Micros deadline) {
     if (ready <= 0)
       continue;
     if (fds[1].revents != 0) {
-      ServiceSignals();
+      ServiceSignals(kPipeReady);
       HoldWhileTooSmall();
     }
     if (fds[0].revents != 0)
@@ -182,8 +183,10 @@ void TerminalHost::ReportFatal(const char* report) {
   ShowFatalReport(report, restored_ ? -1 : signals_->fd());
 }
 
-void TerminalHost::ServiceSignals() {
-  if (!signals_->Pending())
+void TerminalHost::ServiceSignals(bool pipe_ready) {
+  // The pipe is emptied whenever poll() found it readable, even with no
+  // signal noted, or the next poll() would return at once, again and again.
+  if (!pipe_ready && !signals_->Pending())
     return;
   const SignalSet signals = signals_->Take();
   ThrowIfEnding(signals);
@@ -244,7 +247,7 @@ void TerminalHost::HoldWhileTooSmall() {
       throw ProgramEnd{kTerminalGone, ""};
     }
     if (fds[1].revents != 0)
-      ServiceSignals();
+      ServiceSignals(kPipeReady);
     if (fds[0].revents != 0) {
       ReadInput();
       while (decoder_.Take()) {

@@ -42,7 +42,8 @@ class TerminalHost final : public RealHost {
 
   // Acts on the signals that came: throws ProgramEnd for those that end
   // the program, suspends for Ctrl-Z, redraws after a resize or a stop.
-  void ServiceSignals();
+  // Cheap while none came, unless poll() found the pipe readable.
+  void ServiceSignals(bool pipe_ready = false);
   void Suspend();
   // While the terminal is below 80 x 24: the request for more, the game
   // and its clock held.
