@@ -37,9 +37,13 @@ bool LocaleIsUtf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
+bool HasCapability(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+}
+
 bool HasAlternateScreen() {
-  char* enter = tigetstr(const_cast<char*>("smcup"));
-  return enter != nullptr && enter != reinterpret_cast<char*>(-1) && *enter != '\0';
+  return HasCapability("smcup");
 }
 
 }  // namespace
@@ -59,6 +63,13 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
     return nullptr;
   }
   set_term(terminal->curses_->screen);
+  if (!HasCapability("cup")) {
+    endwin();
+    const char* type = std::getenv("TERM");
+    error = std::string("a terminal of type '") + (type ? type : "") + "' cannot place the cursor";
+    terminal->closed_ = terminal->away_ = true;
+    return nullptr;
+  }
   terminal->Configure();
   return terminal;
 }
