@@ -106,16 +106,22 @@ std::size_t LeastBytes::SetColour(const hosts::TerminalColour& colour) {
 }
 
 std::size_t LeastBytes::Change(const platform::Screen& before, const platform::Screen& after) {
+  return Runs(before, after, false);
+}
+
+std::size_t LeastBytes::Runs(const platform::Screen& before, const platform::Screen& after,
+                             bool every_cell) {
   std::size_t bytes = 0;
   for (int row = 1; row <= rows_; ++row) {
     const Row old_cells = RowOf(before, row);
     const Row new_cells = RowOf(after, row);
+    const auto changed = [&](int col) { return every_cell || !(new_cells[col] == old_cells[col]); };
     for (int col = 0; col < kColumns; ++col) {
-      if (new_cells[col] == old_cells[col])
+      if (!changed(col))
         continue;
       // A run: one move, then the cells until the next unchanged one.
       bytes += MoveTo(row - 1, col);
-      for (; col < kColumns && !(new_cells[col] == old_cells[col]); ++col) {
+      for (; col < kColumns && changed(col); ++col) {
         bytes += SetColour(new_cells[col].colour) + Utf8Length(new_cells[col].glyph);
       }
       cursor_col_ = col;
@@ -133,9 +139,11 @@ std::size_t LeastBytes::Full(const platform::Screen& after) {
     row.fill(platform::Cell{32, 7, 0});
   cursor_row_.reset();
   colour_.reset();
+  if (!back_colour_erase_)
+    return Runs(blank, after, true);
   // Grey on black, then ESC [ 2 J, which clears in that background.
-  std::size_t bytes = SetColour(hosts::MapColour(7, 0, colours_)) + 4;
-  return bytes + Change(blank, after);
+  const std::size_t bytes = SetColour(hosts::MapColour(7, 0, colours_)) + 4;
+  return bytes + Runs(blank, after, false);
 }
 
 }  // namespace korvand::bench

@@ -19,15 +19,19 @@ class LeastBytes {
  public:
   static constexpr int kColumns = 80;
 
-  // `terminal_colours`: as the terminal's description gives it (256 for
-  // tmux-256color); fewer than 16 shows the bright colours as bold.
-  explicit LeastBytes(int terminal_colours, int rows = platform::Screen::kRows)
-      : colours_(terminal_colours), rows_(rows) {}
+  // As the terminal's description gives them: `terminal_colours` (256 for
+  // tmux-256color; below 16 the bright colours show as bold) and
+  // `back_colour_erase` (whether a clear takes the current background;
+  // tmux-256color does not promise it).
+  LeastBytes(int terminal_colours, bool back_colour_erase, int rows = platform::Screen::kRows)
+      : colours_(terminal_colours), back_colour_erase_(back_colour_erase), rows_(rows) {}
 
   // The bytes that take the terminal from `before` to `after`.
   std::size_t Change(const platform::Screen& before, const platform::Screen& after);
-  // The bytes for `after` on a terminal whose contents are unknown: the
-  // screen cleared in grey on black, then the cells that differ from that.
+  // The bytes for `after` on a terminal whose contents are unknown. Where
+  // a clear takes the background: grey on black, a clear, then the cells
+  // that differ from a blank screen. Elsewhere a clear would leave the
+  // terminal's own background, so every cell is written.
   std::size_t Full(const platform::Screen& after);
 
  private:
@@ -39,10 +43,13 @@ class LeastBytes {
   using Row = std::array<TerminalCell, kColumns>;
 
   Row RowOf(const platform::Screen& screen, int row) const;
+  // The runs of cells of `after` that differ from `before`, or all of them.
+  std::size_t Runs(const platform::Screen& before, const platform::Screen& after, bool every_cell);
   std::size_t MoveTo(int row, int col);  // 0-based terminal position
   std::size_t SetColour(const hosts::TerminalColour& colour);
 
   int colours_;
+  bool back_colour_erase_;
   int rows_;
   // Where the terminal was left; nothing while unknown (at the start, and
   // after a write into the last column, whose wrap is pending).

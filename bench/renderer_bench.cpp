@@ -21,9 +21,11 @@ namespace {
 
 using platform::Screen;
 
-// The terminal type of a tmux pane here, and its colours.
+// The terminal type of a tmux pane here, its colours, and no promise that
+// a clear takes the current background.
 constexpr const char* kTerminalType = "tmux-256color";
 constexpr int kTerminalColours = 256;
+constexpr bool kBackColourErase = false;
 
 // Every picture the platform presented during one game (fps 10, virtual
 // time), in order: what the real host is asked to show.
@@ -39,6 +41,18 @@ std::vector<Screen> PicturesOfAGame(bool busy) {
       pictures.push_back(shown.screen);
   }
   return pictures;
+}
+
+// The title, as the program shows it first.
+Screen TitlePicture() {
+  ScriptedRun run(10);
+  run.host.RecordScreens(true);
+  try {
+    game::RunProgram(run.game);
+  } catch (const hosts::ScriptEnded&) {
+    // the title waits for a key that never comes
+  }
+  return run.host.shown().back().screen;
 }
 
 // The play screen with nothing on the water: the score line, the clock
@@ -89,17 +103,17 @@ std::string Escaped(const std::string& bytes) {
 }
 
 struct Rendering {
-  std::vector<std::size_t> sent;   // per picture after the first
+  std::vector<std::size_t> sent;   // per picture; the first drawn in full
   std::vector<std::size_t> least;  // the same
   std::vector<std::string> bytes;  // kept when asked for
-  double show_seconds = 0;
+  std::vector<double> seconds;     // the renderer's time for each
 };
 
 // Opens the renderer on a fresh pseudo-terminal, as the host does at start,
 // shows the first picture in full, then each next one as a change.
 // `redraw_last`: the last picture then drawn again in full, as after a
 // resize or a resume.
-Rendering Render(const std::vector<Screen>& pictures, bool keep_bytes, bool redraw_last = false) {
+Rendering Render(const std::vector<Screen>& pictures, bool redraw_last = false) {
   Rendering result;
   PseudoTerminal terminal(Screen::kRows, LeastBytes::kColumns, kTerminalType);
   std::string error;
@@ -109,28 +123,22 @@ Rendering Render(const std::vector<Screen>& pictures, bool keep_bytes, bool redr
     std::exit(1);
   }
   screen->Resized();
-  LeastBytes least(kTerminalColours);
-  screen->Show(pictures.front());
-  terminal.Take();
-  least.Full(pictures.front());
-  const auto note = [&](std::string sent, std::size_t least_bytes) {
+  terminal.Take();  // the opening: modes, the second screen, a clear
+  LeastBytes least(kTerminalColours, kBackColourErase);
+  const auto note = [&](auto draw, std::size_t least_bytes) {
+    const auto start = Clock::now();
+    draw();
+    result.seconds.push_back(SecondsBetween(start, Clock::now()));
+    std::string sent = terminal.Take();
     result.sent.push_back(sent.size());
     result.least.push_back(least_bytes);
-    if (keep_bytes)
-      result.bytes.push_back(std::move(sent));
+    result.bytes.push_back(std::move(sent));
   };
-  for (std::size_t i = 1; i < pictures.size(); ++i) {
-    const auto start = Clock::now();
-    screen->Show(pictures[i]);
-    result.show_seconds += SecondsBetween(start, Clock::now());
-    note(terminal.Take(), least.Change(pictures[i - 1], pictures[i]));
-  }
-  if (redraw_last) {
-    const auto start = Clock::now();
-    screen->Redraw();
-    result.show_seconds += SecondsBetween(start, Clock::now());
-    note(terminal.Take(), least.Full(pictures.back()));
-  }
+  note([&] { screen->Show(pictures.front()); }, least.Full(pictures.front()));
+  for (std::size_t i = 1; i < pictures.size(); ++i)
+    note([&] { screen->Show(pictures[i]); }, least.Change(pictures[i - 1], pictures[i]));
+  if (redraw_last)
+    note([&] { screen->Redraw(); }, least.Full(pictures.back()));
   screen->Close();
   terminal.Take();
   return result;
@@ -142,9 +150,10 @@ struct Totals {
   std::size_t worst_index = 0;
 };
 
-Totals Sum(const Rendering& r) {
+// The changes alone: the first picture, drawn in full, is left out.
+Totals SumOfChanges(const Rendering& r) {
   Totals t;
-  for (std::size_t i = 0; i < r.sent.size(); ++i) {
+  for (std::size_t i = 1; i < r.sent.size(); ++i) {
     t.sent += static_cast<double>(r.sent[i]);
     t.least += static_cast<double>(r.least[i]);
     if (r.least[i] > 0) {
@@ -161,24 +170,33 @@ Totals Sum(const Rendering& r) {
   return t;
 }
 
-// KORVAND_BENCH_BYTES=1 prints the worst picture's bytes, escaped.
-void ShowWorst(const char* name, const Rendering& r, const Totals& t) {
-  if (std::getenv("KORVAND_BENCH_BYTES") == nullptr || r.bytes.empty())
+// KORVAND_BENCH_BYTES=worst prints the bytes of the picture with the
+// worst ratio, escaped, to standard error; =all prints every picture's.
+void ShowPictures(const char* name, const Rendering& r, std::size_t worst) {
+  const char* show = std::getenv("KORVAND_BENCH_BYTES");
+  if (show == nullptr)
     return;
-  std::fprintf(stderr, "%s: worst picture %zu sent %zu B, least %zu B:\n  %s\n", name,
-               t.worst_index, r.sent[t.worst_index], r.least[t.worst_index],
-               Escaped(r.bytes[t.worst_index]).c_str());
+  const bool all = std::string(show) == "all";
+  for (std::size_t i = 0; i < r.bytes.size(); ++i) {
+    if (all || i == worst)
+      std::fprintf(stderr, "%s: picture %zu%s sent %zu B, least %zu B:\n  %s\n", name, i,
+                   i == worst ? " (worst)" : "", r.sent[i], r.least[i],
+                   Escaped(r.bytes[i]).c_str());
+  }
 }
 
 void Report(benchmark::State& state, const char* name, const std::vector<Screen>& pictures,
-            bool redraw_last, double frames_per_second) {
+            double frames_per_second) {
   Rendering rendering;
   for (auto _ : state) {
-    rendering = Render(pictures, true, redraw_last);
-    state.SetIterationTime(rendering.show_seconds / static_cast<double>(rendering.sent.size()));
+    rendering = Render(pictures);
+    double seconds = 0;
+    for (std::size_t i = 1; i < rendering.seconds.size(); ++i)
+      seconds += rendering.seconds[i];
+    state.SetIterationTime(seconds / static_cast<double>(rendering.seconds.size() - 1));
   }
-  const Totals t = Sum(rendering);
-  const double n = static_cast<double>(rendering.sent.size());
+  const Totals t = SumOfChanges(rendering);
+  const double n = static_cast<double>(rendering.sent.size() - 1);
   state.counters["pictures"] = n;
   state.counters["B_per_picture"] = t.sent / n;
   state.counters["least_B"] = t.least / n;
@@ -186,39 +204,50 @@ void Report(benchmark::State& state, const char* name, const std::vector<Screen>
   state.counters["worst_ratio"] = t.worst_ratio;
   if (frames_per_second > 0)
     state.counters["B_per_s"] = t.sent / (n / frames_per_second);
-  ShowWorst(name, rendering, t);
+  ShowPictures(name, rendering, t.worst_index);
 }
 
 void BM_TerminalPlayNoKeys(benchmark::State& state) {
   static const std::vector<Screen> pictures = PicturesOfAGame(false);
-  Report(state, "play, no keys", pictures, false, 10);
+  Report(state, "play, no keys", pictures, 10);
 }
 void BM_TerminalPlayBusy(benchmark::State& state) {
   static const std::vector<Screen> pictures = PicturesOfAGame(true);
-  Report(state, "play, busy", pictures, false, 0);
+  Report(state, "play, busy", pictures, 0);
 }
 void BM_TerminalLoneTorpedoClimb(benchmark::State& state) {
   static const std::vector<Screen> pictures = LoneTorpedoClimb();
-  Report(state, "lone torpedo", pictures, false, 0);
+  Report(state, "lone torpedo", pictures, 0);
 }
 
-// A full redraw of a busy picture, as after a resize or a resume: the
-// time and bytes are the redraw's alone.
-void BM_TerminalFullRedraw(benchmark::State& state) {
-  static const std::vector<Screen> pictures = [] {
-    std::vector<Screen> all = PicturesOfAGame(true);
-    return std::vector<Screen>{all.front(), all[all.size() / 2]};
-  }();
+// Whole pictures: the title as the program's first screen (40 columns,
+// each cell doubled), and a busy picture of play drawn again in full, as
+// after a resize or a resume.
+void FullPicture(benchmark::State& state, const char* name, const std::vector<Screen>& pictures,
+                 bool redraw_last) {
   Rendering rendering;
   for (auto _ : state) {
-    rendering = Render(pictures, true, true);
-    state.SetIterationTime(rendering.show_seconds / 2);
+    rendering = Render(pictures, redraw_last);
+    state.SetIterationTime(rendering.seconds.back());
   }
   const double sent = static_cast<double>(rendering.sent.back());
   const double least = static_cast<double>(rendering.least.back());
   state.counters["B"] = sent;
   state.counters["least_B"] = least;
   state.counters["ratio"] = sent / least;
+  ShowPictures(name, rendering, rendering.sent.size() - 1);
+}
+
+void BM_TerminalTitleFirstScreen(benchmark::State& state) {
+  static const std::vector<Screen> pictures{TitlePicture()};
+  FullPicture(state, "title", pictures, false);
+}
+void BM_TerminalPlayFullRedraw(benchmark::State& state) {
+  static const std::vector<Screen> pictures = [] {
+    const std::vector<Screen> all = PicturesOfAGame(true);
+    return std::vector<Screen>{all[all.size() / 2]};
+  }();
+  FullPicture(state, "full redraw", pictures, true);
 }
 
 BENCHMARK(BM_TerminalPlayNoKeys)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
@@ -227,7 +256,14 @@ BENCHMARK(BM_TerminalLoneTorpedoClimb)
     ->UseManualTime()
     ->Iterations(20)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TerminalFullRedraw)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalTitleFirstScreen)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerminalPlayFullRedraw)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvand::bench

@@ -1,0 +1,49 @@
+// The square-wave renderer that the sound callback runs: samples per
+// second, in the callback's own buffers of 10 ms at 48 kHz, through one
+// second of a tone and one second of silence.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <span>
+
+#include "hosts/real/audio_schedule.h"
+#include "hosts/real/audio_square_wave.h"
+
+namespace korvand::bench {
+namespace {
+
+constexpr int kSampleRate = 48'000;
+constexpr int kBufferSamples = 480;
+constexpr int kBuffersPerSecond = kSampleRate / kBufferSamples;
+
+void RenderOneSecond(benchmark::State& state, int frequency) {
+  std::array<float, kBufferSamples> buffer{};
+  for (auto _ : state) {
+    hosts::ToneSchedule schedule;
+    if (frequency > 0)
+      schedule.Append(platform::Tone{0, platform::kMicrosPerSecond, frequency});
+    hosts::SquareWave wave(kSampleRate, 0);
+    for (int i = 0; i < kBuffersPerSecond; ++i) {
+      wave.Render(std::span<float>(buffer), schedule);
+      benchmark::DoNotOptimize(buffer.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSampleRate);
+  // The share of one core that sounding at 48 kHz takes.
+  state.counters["core_share"] =
+      benchmark::Counter(static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SquareWaveTone(benchmark::State& state) {
+  RenderOneSecond(state, 440);
+}
+void BM_SquareWaveSilence(benchmark::State& state) {
+  RenderOneSecond(state, 0);
+}
+BENCHMARK(BM_SquareWaveTone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SquareWaveSilence)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace korvand::bench
