@@ -75,6 +75,7 @@ const char kUsageText[] = "usage: korvand [--fps N] [--alt-keys] [--mute] [--hel
 
 const char kVersionText[] = "Kor-Vand 1.0\nMIT License\n";
 
+// Fits a terminal of 80 x 24; the manual page korvand(6) tells the rest.
 const char kHelpText[] =
     "usage: korvand [--fps N] [--alt-keys] [--mute] [--help] [--version]\n"
     "\n"
@@ -89,23 +90,14 @@ const char kHelpText[] =
     "  Ctrl-C        leave at once; Ctrl-Z suspends until fg\n"
     "\n"
     "Options:\n"
-    "  --fps N       frames per second, 1 to 1000, or 0 for as fast as the\n"
-    "                terminal takes them (default 10)\n"
-    "  --alt-keys    during play, Space acts as F10 and Escape as F1, for\n"
-    "                terminals that keep F10 or F1 for their own menus;\n"
-    "                elsewhere both stay ordinary keys\n"
+    "  --fps N       frames per second, 1 to 1000, or 0 unpaced (default 10)\n"
+    "  --alt-keys    during play, Space acts as F10 and Escape as F1\n"
     "  --mute        no sound\n"
     "  --help        this text\n"
     "  --version     the version and the licence\n"
     "\n"
-    "The game needs a terminal of at least 80 x 24 and a UTF-8 locale (for\n"
-    "example LANG=C.UTF-8). To free F10 and F1 in terminals that take them:\n"
-    "  GNOME Terminal  Preferences > General: untick \"Enable the menu\n"
-    "                  accelerator key\"; Preferences > Shortcuts: disable\n"
-    "                  Help > Contents (F1)\n"
-    "  xfce4-terminal  Edit > Preferences > Advanced: tick \"Disable menu\n"
-    "                  shortcut key\" and \"Disable help window shortcut key\"\n"
-    "  Konsole         Settings > Configure Keyboard Shortcuts: clear F1\n"
-    "Or play with --alt-keys.\n";
+    "Needs a terminal of at least 80 x 24 in a UTF-8 locale (LANG=C.UTF-8).\n"
+    "Terminals that keep F10 or F1 for their menus: free the keys in their\n"
+    "settings (man korvand tells how), or play with --alt-keys.\n";
 
 }  // namespace korvand::app

@@ -121,8 +121,15 @@ void TerminalHost::Wait(Micros deadline) {
           std::max<Micros>(0, last_input_ + kEscapeDelay - SystemMonotonic());
       timeout = timeout < 0 ? escape_left : std::min(timeout, escape_left);
     }
-    if (deadline == kForever && !idle_told && now >= sound_end_) {
-      audio_->Idle();  // a wait for a key alone, with no sound to come
+    // A wait for a key alone lets the device close once the schedule has
+    // played out; any wait with a deadline (play) opens it ahead of the
+    // next shot, so no tone of play waits for an open.
+    if (!idle_told) {
+      if (deadline == kForever) {
+        audio_->Idle();
+      } else {
+        audio_->Active();
+      }
       idle_told = true;
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};

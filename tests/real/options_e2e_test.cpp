@@ -32,6 +32,17 @@ TEST_F(Options, HelpTellsTheOptionsAndTheAltKeys) {
     EXPECT_NE(result.output.find(text), std::string::npos) << text;
 }
 
+TEST_F(Options, HelpFitsAnEightyByTwentyFourTerminal) {
+  const std::string help = Run("--help").output;
+  int lines = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1) {
+    ++lines;
+    EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+  }
+  EXPECT_LT(lines, 24);  // and the shell's prompt after it
+}
+
 class RefusedArguments : public Options, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RefusedArguments, GiveTheUsageOnStandardErrorAndStatus2) {
