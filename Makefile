@@ -30,6 +30,16 @@ bench: deps
 	cmake --build build-bench
 	./build-bench/bench/korvand_bench
 
+# Many thousands of whole random runs on the scripted host, in Release, from
+# a fresh seed; a failing run prints its seed, and
+# KORVAND_SOAK_SEED=<seed> KORVAND_SOAK_RUNS=1 make soak replays it exactly.
+soak: deps
+	cmake -S . -B build-soak $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-soak --target soak_tests
+	KORVAND_SOAK_RUNS=$${KORVAND_SOAK_RUNS:-20000} \
+	KORVAND_SOAK_SEED=$${KORVAND_SOAK_SEED:-$$(date +%s)} \
+	./build-soak/tests/soak_tests --gtest_filter='Soak.*'
+
 clean:
 	rm -rf $(BUILD) build-bench build-sanitize
 

@@ -102,6 +102,15 @@ void ExpectBlackBackground(Findings& f, const Screen& screen) {
   }
 }
 
+// A whole number as the console prints it: a blank for the sign, the
+// digits, a blank.
+std::string AsPrinted(float number) {
+  std::string text(1, ' ');
+  text += ScoreDigits(number);
+  text += ' ';
+  return text;
+}
+
 // Row 1 from column 10: the score as the game writes it there; then blank
 // up to "Time".
 void ExpectScore(Findings& f, const Screen& screen, float score) {
@@ -109,7 +118,7 @@ void ExpectScore(Findings& f, const Screen& screen, float score) {
   if (score == 0) {
     ExpectText(f, screen, 1, 10, "0", "starting score");
   } else {
-    const std::string text = " " + ScoreDigits(score) + " ";
+    const std::string text = AsPrinted(score);
     ExpectText(f, screen, 1, 10, text, "score");
     end = 9 + static_cast<int>(text.size());
   }
@@ -193,7 +202,7 @@ std::string CheckFrameEnd(const Screen& screen, const GameState& s, const Sprite
     f.Fail("bonus_count ", s.bonus_count, " with score ", s.score);
   ExpectTopLineLabels(f, screen);
   ExpectScore(f, screen, s.score);
-  const std::string clock = " " + ScoreDigits(std::floor(shown_time)) + " ";
+  const std::string clock = AsPrinted(std::floor(shown_time));
   ExpectText(f, screen, 1, 26, clock, "clock");
   ExpectForeground(f, screen, 1, 27, 24 + static_cast<int>(clock.size()), shown_time < 11 ? 27 : 15,
                    "clock colour");

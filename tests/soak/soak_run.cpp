@@ -318,7 +318,13 @@ class Soak {
     } else {
       ++stats_.f1_endings;
     }
-    if (s.time_left < 0.8f ? g.frames != limit : g.frames >= limit)
+    // The clock ends a game in exactly its last frame. F1 ends it sooner,
+    // or in that last frame, or in the wait just before it, when the clock
+    // has already fallen below 0.8.
+    const bool in_time = jingle ? g.frames == limit
+                                : g.frames <= limit && (s.time_left < 0.8f ? g.frames >= limit - 1
+                                                                           : g.frames < limit);
+    if (!in_time)
       Fail("the game lasted ", g.frames, " frames with ", s.bonus_count, " bonuses and time_left ",
            s.time_left, jingle ? " (clock)" : " (F1)");
     if (s.bonus_count == 3)
