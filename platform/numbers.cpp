@@ -101,6 +101,12 @@ std::string NumberText(float x) {
   if (!std::isfinite(magnitude)) {
     return sign + (std::isnan(magnitude) ? "NaN" : "Inf");
   }
+  // A whole number of at most seven digits, as the clock and the score
+  // are, has no digit to round away: its text is its digits, written
+  // without the exact expansion that the general rule needs.
+  if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
+    return sign + std::to_string(static_cast<long>(magnitude));
+  }
   const Decimal d = RoundedDecimal(magnitude);
   const int last_place = static_cast<int>(d.digits.size()) - 1 - d.exponent;
   const bool fixed = d.exponent < kSignificantDigits && last_place <= kSignificantDigits;
