@@ -21,6 +21,10 @@ using platform::Micros;
 using platform::Screen;
 
 inline constexpr Micros kSecond = 1'000'000;
+
+// The sight's two forms: ▄▄▄▄▌╬▐▄▄▄▄ and ▄▄▄▄▌ ▐▄▄▄▄.
+inline const std::string kSightArmed = "\xDC\xDC\xDC\xDC\xDD\xCE\xDE\xDC\xDC\xDC\xDC";
+inline const std::string kSightEmpty = "\xDC\xDC\xDC\xDC\xDD \xDE\xDC\xDC\xDC\xDC";
 inline constexpr Micros TimeOfDay(int h, int m, int s) {
   return ((h * 60 + m) * 60 + s) * kSecond;
 }

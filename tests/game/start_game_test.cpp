@@ -11,8 +11,6 @@ using platform::keys::kEnter;
 using platform::keys::kF1;
 using platform::keys::kF10;
 
-const std::string kSightArmed = "\xDC\xDC\xDC\xDC\xDD\xCE\xDE\xDC\xDC\xDC\xDC";
-const std::string kSightEmpty = "\xDC\xDC\xDC\xDC\xDD \xDE\xDC\xDC\xDC\xDC";
 
 void ExpectStartingState(const GameState& s) {
   EXPECT_EQ(s.sight_col, 35);

@@ -11,8 +11,6 @@ using platform::keys::kLeft;
 using platform::keys::kRight;
 
 constexpr std::uint8_t kTorpedo = 0xBA;
-const std::string kSightArmed = "\xDC\xDC\xDC\xDC\xDD\xCE\xDE\xDC\xDC\xDC\xDC";
-const std::string kSightEmpty = "\xDC\xDC\xDC\xDC\xDD \xDE\xDC\xDC\xDC\xDC";
 
 // Rows of column `col` that show the torpedo.
 std::vector<int> TorpedoRows(const Screen& screen, int col) {
