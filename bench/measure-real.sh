@@ -14,7 +14,10 @@
 #            stands in for a device that takes samples in real time
 #   BINARY   the program to measure (default build-bench/korvand, which
 #            `make bench` builds in Release)
-# WINDOW=seconds per figure (default 5), STARTS=starts timed (default 5).
+# WINDOW=seconds per window (default 5); RUNS=runs of the whole sequence
+# (default 3), each figure the median of the runs (peak memory the
+# largest); STARTS=starts timed for the first screen (default 9, the runs'
+# own starts among them).
 set -euo pipefail
 
 mode=--mute
@@ -24,7 +27,9 @@ if [[ ${1:-} == --mute || ${1:-} == --sound ]]; then
 fi
 binary=${1:-build-bench/korvand}
 window=${WINDOW:-5}
-starts=${STARTS:-5}
+runs=${RUNS:-3}
+starts=${STARTS:-9}
+((starts < runs)) && starts=$runs
 game_args=()
 [[ $mode == --mute ]] && game_args+=(--mute)
 
@@ -61,6 +66,11 @@ chmod +x "$work/launch.sh"
 micros() { local t=$EPOCHREALTIME; echo $((10#${t/./})); }
 micros_of() { local t=$1; echo $((10#${t/./})); }
 
+# A pause without a new process: a read that times out on a pipe that
+# never has data.
+exec {never}<> <(:)
+nap() { read -r -t "$1" -u "$never" _ || true; }
+
 pane_text() { tmx capture-pane -p -t "$1"; }
 wait_for_text() {  # pane, text: up to 5 s
   local i
@@ -89,7 +99,7 @@ start_game() {
   until [[ $(cut -d' ' -f3 "/proc/$pid/stat") == S ]]; do sleep 0.01; done
   rm -f "$work/start-$name"
   tmx send-keys -t "$pane" Enter
-  until waiting_for_key "$pid"; do :; done
+  until waiting_for_key "$pid"; do nap 0.0002; done
   stamp=$(micros)
   until [[ -s $work/start-$name ]]; do sleep 0.001; done
   started=$(micros_of "$(<"$work/start-$name")")
@@ -117,7 +127,9 @@ switches() {
 }
 
 # One window: CPU, wakeups and bytes, while `keys` (a function) runs or
-# the game is left alone.
+# the game is left alone; the figures are kept under `label`.
+declare -A figures
+labels=()
 measure() {
   local label=$1 keys=${2:-} cpu0 sw0 b0 t0 cpu1 sw1 b1 t1
   cpu0=$(cpu_ns) sw0=$(switches) b0=$(stat -c %s "$log") t0=$(micros)
@@ -128,10 +140,16 @@ measure() {
   fi
   sleep 0.05  # what tmux had not yet piped out
   cpu1=$(cpu_ns) sw1=$(switches) b1=$(stat -c %s "$log") t1=$(micros)
-  awk -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v b=$((b1 - b0)) -v t=$((t1 - t0)) \
-    -v label="$label" 'BEGIN {
-      printf "cpu, %s: %.3f %% of a core (%.1f wakeups/s)\n", label, c / (t * 10), s * 1e6 / t
-      printf "bytes, %s: %.0f B/s\n", label, b * 1e6 / t }'
+  [[ -v "figures[$label]" ]] || labels+=("$label")
+  figures[$label]+=$(awk -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v b=$((b1 - b0)) \
+    -v t=$((t1 - t0)) 'BEGIN { printf "%.4f %.2f %.1f\n", c / (t * 10), s * 1e6 / t, b * 1e6 / t }')$'\n'
+}
+
+# The median of column `column` of the lines on standard input.
+median() {
+  awk -v k="$1" 'NF { v[++n] = $k } END {
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { x = v[j]; v[j] = v[j - 1]; v[j - 1] = x }
+    print (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'
 }
 
 # A key every 100 ms for the window: Right, F10, Left, F10, ...
@@ -151,29 +169,46 @@ keys_every_100ms() {
 }
 
 tmx new-session -d -s measure -x 80 -y 25 -n idle "cat"
-echo "$(basename "$binary") ${game_args[*]:-(sound)} in a tmux pane of 80 x 25, windows of $window s"
+echo "$(basename "$binary") ${game_args[*]:-(with sound)} in a tmux pane of 80 x 25:" \
+  "medians of $runs runs, windows of $window s"
 
-log=$work/main.log
-start_game main "$log"
-first_times=("$first_screen_ms")
-sleep 2  # the sound device, if any, closes when the title waits idle
-measure "title"
-tmx send-keys -t "$pane" x
-wait_for_text "$pane" "Press RETURN key to begin"
-sleep 0.5
-measure "instructions prompt"
-tmx send-keys -t "$pane" Enter
-wait_for_text "$pane" "score"
-sleep 0.5
-measure "play with no keys"
-measure "play with a key every 100 ms" keys_every_100ms
-hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
-threads=$(ls "/proc/$pid/task" | wc -l)
-awk -v k="$hwm" -v n="$threads" \
-  'BEGIN { printf "peak resident memory: %.2f MiB (VmHWM %d kB, %d threads)\n", k / 1024, k, n }'
-tmx kill-window -t "$pane"
+first_times=()
+hwm_largest=0
+threads_seen=0
+for ((run = 1; run <= runs; run++)); do
+  log=$work/run$run.log
+  start_game "run$run" "$log"
+  first_times+=("$first_screen_ms")
+  sleep 2  # the sound device, if any, closes when the title waits idle
+  measure "title"
+  tmx send-keys -t "$pane" x
+  wait_for_text "$pane" "Press RETURN key to begin"
+  sleep 0.5
+  measure "instructions prompt"
+  tmx send-keys -t "$pane" Enter
+  wait_for_text "$pane" "score"
+  sleep 0.5
+  measure "play with no keys"
+  measure "play with a key every 100 ms" keys_every_100ms
+  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+  ((hwm > hwm_largest)) && hwm_largest=$hwm
+  threads=$(ls "/proc/$pid/task" | wc -l)
+  ((threads > threads_seen)) && threads_seen=$threads
+  tmx kill-window -t "$pane"
+done
 
-for ((run = 2; run <= starts; run++)); do
+for label in "${labels[@]}"; do
+  printf 'cpu, %s: %.3f %% of a core (%.1f wakeups/s)\n' "$label" \
+    "$(median 1 <<<"${figures[$label]}")" "$(median 2 <<<"${figures[$label]}")"
+done
+for label in "${labels[@]}"; do
+  printf 'bytes, %s: %.0f B/s\n' "$label" "$(median 3 <<<"${figures[$label]}")"
+done
+awk -v k="$hwm_largest" -v n="$threads_seen" 'BEGIN {
+  printf "peak resident memory: %.2f MiB (VmHWM %d kB, largest of the runs; %d threads at most)\n",
+         k / 1024, k, n }'
+
+for ((run = runs + 1; run <= starts; run++)); do
   start_game "start$run" "$work/start$run.log"
   first_times+=("$first_screen_ms")
   tmx kill-window -t "$pane"
@@ -181,4 +216,4 @@ done
 printf '%s\n' "${first_times[@]}" | sort -n | awk '
   { t[NR] = $1 }
   END { printf "first screen: %.1f ms from start (median of %d starts; %.1f to %.1f)\n",
-               t[int((NR + 1) / 2)], NR, t[1], t[NR] }'
+               (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2, NR, t[1], t[NR] }'

@@ -30,8 +30,8 @@ void RenderOneSecond(benchmark::State& state, int frequency) {
     }
   }
   state.SetItemsProcessed(state.iterations() * kSampleRate);
-  // The share of one core that sounding at 48 kHz takes.
-  state.counters["core_share"] =
+  // The CPU time one second of sound takes: its share of one core.
+  state.counters["cpu_per_sound_second"] =
       benchmark::Counter(static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
