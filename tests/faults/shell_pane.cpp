@@ -136,9 +136,10 @@ std::string ShellPane::Read(const std::string& name) const {
 
 void ShellPane::StartGame(const std::vector<std::string>& arguments, const std::string& before,
                           const std::string& wrapper) {
-  std::string run = wrapper + " " + Quoted(KorvandBinary());
+  std::string run = wrapper;
+  run.append(" ").append(Quoted(KorvandBinary()));
   for (const std::string& argument : arguments)
-    run += " " + Quoted(argument);
+    run.append(" ").append(Quoted(argument));
   std::ofstream script(dir_ / "run.sh");
   script << "cd " << Quoted(dir_.string()) << " || exit 1\n"
          << "stty -g > before\n"
@@ -176,7 +177,7 @@ int ShellPane::GameStatus() const {
 void ShellPane::Keys(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names)
-    list += " " + Quoted(name);
+    list.append(" ").append(Quoted(name));
   Shell(Tmux("send-keys -t faults" + list));
 }
 
@@ -189,7 +190,7 @@ void ShellPane::Bytes(const std::vector<unsigned char>& bytes) {
   char byte[4];
   for (unsigned char b : bytes) {
     std::snprintf(byte, sizeof byte, "%02x", b);
-    hex += " " + std::string(byte);
+    hex.append(" ").append(byte);
   }
   Shell(Tmux("send-keys -t faults -H" + hex));
 }

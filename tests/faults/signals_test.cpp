@@ -21,6 +21,10 @@ struct SignalCase {
   Screen screen;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class SignalOnScreen : public FaultTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(SignalOnScreen, EndsTheGameAndGivesTheTerminalBack) {

@@ -35,6 +35,10 @@ struct Loss {
   const char* before;  // shell text in the game's script
 };
 
+void PrintTo(const Loss& loss, std::ostream* out) {
+  *out << loss.name;
+}
+
 class TerminalGone : public FaultTest, public ::testing::WithParamInterface<Loss> {};
 
 TEST_P(TerminalGone, EndsTheGameWithoutSpinning) {
