@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string_view>
+#include <vector>
 
 #include "platform/music_string.h"
 #include "platform/numbers.h"
@@ -10,16 +11,17 @@
 namespace korvand::bench {
 namespace {
 
-void BM_NumberText(benchmark::State& state) {
-  // The clock's whole seconds, a score, and two that take every rule.
-  const float numbers[] = {59, 7, 12300, 0.25f, -1.0f / 3, 12345678};
+// Whole numbers (the clock's seconds, a score) and numbers that take the
+// general rule (fractions, and a whole number past seven digits).
+void BM_NumberText(benchmark::State& state, std::vector<float> numbers) {
   for (auto _ : state) {
     for (float x : numbers)
       benchmark::DoNotOptimize(platform::NumberText(x));
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(std::size(numbers)));
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(numbers.size()));
 }
-BENCHMARK(BM_NumberText);
+BENCHMARK_CAPTURE(BM_NumberText, whole, std::vector<float>{59, 7, 12300});
+BENCHMARK_CAPTURE(BM_NumberText, general, std::vector<float>{0.25f, -1.0f / 3, 12345678});
 
 void BM_ParseMusic(benchmark::State& state, std::string_view music) {
   for (auto _ : state) {
