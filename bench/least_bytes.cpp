@@ -11,23 +11,17 @@ namespace korvand::bench {
 
 namespace {
 
-std::size_t Digits(int n) {
-  return std::to_string(n).size();
-}
+const std::string kEscape = "\x1b[";
 
 // ESC [ n X, with n left out where it is 1 (the default).
-std::size_t RelativeMove(int n) {
-  return 3 + (n == 1 ? 0 : Digits(n));
+std::string RelativeMove(int n, char direction) {
+  return kEscape + (n == 1 ? "" : std::to_string(n)) + direction;
 }
 
 // ESC [ row ; col H, with the parts that are 1 left out (1-based).
-std::size_t AbsoluteMove(int row, int col) {
-  std::size_t bytes = 3;  // ESC [ H
-  if (row != 1)
-    bytes += Digits(row);
-  if (col != 1)
-    bytes += 1 + Digits(col);
-  return bytes;
+std::string AbsoluteMove(int row, int col) {
+  return kEscape + (row == 1 ? "" : std::to_string(row)) +
+         (col == 1 ? "" : ";" + std::to_string(col)) + "H";
 }
 
 // The SGR parameters of a colour: 3x for the base eight, 9x for the bright
@@ -39,16 +33,30 @@ std::string Background(int colour) {
   return "4" + std::to_string(colour);
 }
 
+const std::string& Shorter(const std::string& a, const std::string& b) {
+  return b.size() < a.size() ? b : a;
+}
+
 }  // namespace
 
-std::size_t Utf8Length(char32_t ch) {
-  if (ch < 0x80)
-    return 1;
-  if (ch < 0x800)
-    return 2;
-  if (ch < 0x10000)
-    return 3;
-  return 4;
+std::string Utf8(char32_t ch) {
+  std::string text;
+  if (ch < 0x80) {
+    text += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    text += static_cast<char>(0xC0 | (ch >> 6));
+    text += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    text += static_cast<char>(0xE0 | (ch >> 12));
+    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (ch >> 18));
+    text += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+  return text;
 }
 
 LeastBytes::Row LeastBytes::RowOf(const platform::Screen& screen, int row) const {
@@ -66,28 +74,30 @@ LeastBytes::Row LeastBytes::RowOf(const platform::Screen& screen, int row) const
   return cells;
 }
 
-std::size_t LeastBytes::MoveTo(int row, int col) {
-  std::size_t bytes = AbsoluteMove(row + 1, col + 1);
+std::string LeastBytes::MoveTo(int row, int col) {
+  std::string move = AbsoluteMove(row + 1, col + 1);
   if (cursor_row_ && cursor_col_) {
     const int dr = row - *cursor_row_;
     const int dc = col - *cursor_col_;
     if (dr == 0 && dc == 0)
-      bytes = 0;
+      move.clear();
+    else if (dr == 0 && col == 0)
+      move = "\r";
     else if (dr == 0)
-      bytes = std::min(bytes, col == 0 ? std::size_t{1} : RelativeMove(dc > 0 ? dc : -dc));
+      move = Shorter(move, RelativeMove(dc > 0 ? dc : -dc, dc > 0 ? 'C' : 'D'));
     else if (dc == 0)
-      bytes = std::min(bytes, RelativeMove(dr > 0 ? dr : -dr));
+      move = Shorter(move, RelativeMove(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A'));
     else if (dr == 1 && col == 0)
-      bytes = std::min(bytes, std::size_t{2});  // CR LF
+      move = "\r\n";
   }
   cursor_row_ = row;
   cursor_col_ = col;
-  return bytes;
+  return move;
 }
 
-std::size_t LeastBytes::SetColour(const hosts::TerminalColour& colour) {
+std::string LeastBytes::SetColour(const hosts::TerminalColour& colour) {
   if (colour_ && *colour_ == colour)
-    return 0;
+    return "";
   std::vector<std::string> parameters;
   const bool known = colour_.has_value();
   if (!known || colour_->foreground != colour.foreground)
@@ -98,20 +108,21 @@ std::size_t LeastBytes::SetColour(const hosts::TerminalColour& colour) {
     parameters.push_back(colour.bold ? "1" : "22");
   if ((known && colour_->blink != colour.blink) || (!known && colour.blink))
     parameters.push_back(colour.blink ? "5" : "25");
-  std::size_t bytes = 3 + parameters.size() - 1;  // ESC [ m and the separators
-  for (const std::string& parameter : parameters)
-    bytes += parameter.size();
+  std::string sgr = kEscape;
+  for (std::size_t i = 0; i < parameters.size(); ++i)
+    sgr += (i == 0 ? "" : ";") + parameters[i];
   colour_ = colour;
-  return bytes;
+  return sgr + "m";
 }
 
 std::size_t LeastBytes::Change(const platform::Screen& before, const platform::Screen& after) {
-  return Runs(before, after, false);
+  bytes_.clear();
+  Runs(before, after, false);
+  return bytes_.size();
 }
 
-std::size_t LeastBytes::Runs(const platform::Screen& before, const platform::Screen& after,
-                             bool every_cell) {
-  std::size_t bytes = 0;
+void LeastBytes::Runs(const platform::Screen& before, const platform::Screen& after,
+                      bool every_cell) {
   for (int row = 1; row <= rows_; ++row) {
     const Row old_cells = RowOf(before, row);
     const Row new_cells = RowOf(after, row);
@@ -120,16 +131,16 @@ std::size_t LeastBytes::Runs(const platform::Screen& before, const platform::Scr
       if (!changed(col))
         continue;
       // A run: one move, then the cells until the next unchanged one.
-      bytes += MoveTo(row - 1, col);
+      bytes_ += MoveTo(row - 1, col);
       for (; col < kColumns && changed(col); ++col) {
-        bytes += SetColour(new_cells[col].colour) + Utf8Length(new_cells[col].glyph);
+        bytes_ += SetColour(new_cells[col].colour);
+        bytes_ += Utf8(new_cells[col].glyph);
       }
       cursor_col_ = col;
       if (col == kColumns)
         cursor_row_.reset();  // the wrap is pending: only an absolute move is sure
     }
   }
-  return bytes;
 }
 
 std::size_t LeastBytes::Full(const platform::Screen& after) {
@@ -139,11 +150,15 @@ std::size_t LeastBytes::Full(const platform::Screen& after) {
     row.fill(platform::Cell{32, 7, 0});
   cursor_row_.reset();
   colour_.reset();
-  if (!back_colour_erase_)
-    return Runs(blank, after, true);
-  // Grey on black, then ESC [ 2 J, which clears in that background.
-  const std::size_t bytes = SetColour(hosts::MapColour(7, 0, colours_)) + 4;
-  return bytes + Runs(blank, after, false);
+  bytes_.clear();
+  if (back_colour_erase_) {
+    // Grey on black, then a clear, which takes that background.
+    bytes_ += SetColour(hosts::MapColour(7, 0, colours_)) + "\x1b[2J";
+    Runs(blank, after, false);
+  } else {
+    Runs(blank, after, true);
+  }
+  return bytes_.size();
 }
 
 }  // namespace korvand::bench

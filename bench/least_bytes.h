@@ -3,12 +3,14 @@
 // (the shortest of the absolute and relative forms), the colour where it
 // changes (one SGR with only the parts that differ) and the glyphs' UTF-8
 // bytes. It remembers, as a renderer could, where the cursor and the
-// colour were left.
+// colour were left, and writes the bytes themselves, so the count is that
+// of a sequence a terminal can be shown.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "hosts/real/colours.h"
 #include "platform/screen.h"
@@ -26,13 +28,16 @@ class LeastBytes {
   LeastBytes(int terminal_colours, bool back_colour_erase, int rows = platform::Screen::kRows)
       : colours_(terminal_colours), back_colour_erase_(back_colour_erase), rows_(rows) {}
 
-  // The bytes that take the terminal from `before` to `after`.
+  // The count of the bytes that take the terminal from `before` to `after`.
   std::size_t Change(const platform::Screen& before, const platform::Screen& after);
   // The bytes for `after` on a terminal whose contents are unknown. Where
   // a clear takes the background: grey on black, a clear, then the cells
   // that differ from a blank screen. Elsewhere a clear would leave the
   // terminal's own background, so every cell is written.
   std::size_t Full(const platform::Screen& after);
+
+  // The bytes of the last Change or Full.
+  const std::string& bytes() const { return bytes_; }
 
  private:
   struct TerminalCell {
@@ -44,9 +49,9 @@ class LeastBytes {
 
   Row RowOf(const platform::Screen& screen, int row) const;
   // The runs of cells of `after` that differ from `before`, or all of them.
-  std::size_t Runs(const platform::Screen& before, const platform::Screen& after, bool every_cell);
-  std::size_t MoveTo(int row, int col);  // 0-based terminal position
-  std::size_t SetColour(const hosts::TerminalColour& colour);
+  void Runs(const platform::Screen& before, const platform::Screen& after, bool every_cell);
+  std::string MoveTo(int row, int col);  // 0-based terminal position
+  std::string SetColour(const hosts::TerminalColour& colour);
 
   int colours_;
   bool back_colour_erase_;
@@ -55,9 +60,10 @@ class LeastBytes {
   // after a write into the last column, whose wrap is pending).
   std::optional<int> cursor_row_, cursor_col_;
   std::optional<hosts::TerminalColour> colour_;
+  std::string bytes_;
 };
 
-// UTF-8 length of a character.
-std::size_t Utf8Length(char32_t ch);
+// A character in UTF-8.
+std::string Utf8(char32_t ch);
 
 }  // namespace korvand::bench
