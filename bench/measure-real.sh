@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real game in a detached tmux pane of 80 x 25, measured from outside:
 # CPU time per second (all its threads, from /proc/PID/task/*/schedstat)
-# and wakeups per second (context switches) on the title, at the
-# instructions prompt, in play with no keys and with a key every 100 ms;
-# the bytes per second the terminal receives (tmux pipe-pane); peak
-# resident memory (VmHWM); and the time from start to the first drawn
-# screen. It reads /proc and tmux only, and prints one line per figure.
+# and wakeups per second (voluntary context switches) on the title, at the
+# instructions prompt, in play with no keys and with a key every 100 ms,
+# and at the game-over question; the bytes per second the terminal
+# receives (tmux pipe-pane); peak resident memory (VmHWM); and the time
+# from start to the first drawn screen. It reads /proc and tmux only, and
+# prints one line per figure.
 #
 # Usage: bench/measure-real.sh [--mute | --sound] [BINARY]
 #   --mute   (default) the game runs with --mute
@@ -190,6 +191,10 @@ for ((run = 1; run <= runs; run++)); do
   sleep 0.5
   measure "play with no keys"
   measure "play with a key every 100 ms" keys_every_100ms
+  tmx send-keys -t "$pane" F1
+  wait_for_text "$pane" "try again? (Y/N)"
+  sleep 2  # as on the title
+  measure "game-over question"
   hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
   ((hwm > hwm_largest)) && hwm_largest=$hwm
   threads=$(ls "/proc/$pid/task" | wc -l)
