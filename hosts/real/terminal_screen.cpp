@@ -10,17 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "hosts/real/cell_doubling.h"
-#include "hosts/real/colours.h"
-#include "hosts/real/glyphs.h"
+#include "hosts/real/terminal_output.h"
+#include "platform/program_end.h"
 
 namespace korvand::hosts {
 
-using platform::Cell;
 using platform::Screen;
 
 struct TerminalScreen::Curses {
@@ -29,8 +28,8 @@ struct TerminalScreen::Curses {
 
 namespace {
 
-constexpr int kGrey = 7;
-constexpr int kBlack = 0;
+constexpr int kTerminalGone = 1;
+constexpr bool kMust = true;
 
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -42,8 +41,12 @@ bool HasCapability(const char* name) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
 }
 
-bool HasAlternateScreen() {
-  return HasCapability("smcup");
+// A glyph the locale shows in one column; the rest take ASCII stand-ins.
+bool ShowsInOneColumn(char32_t glyph) {
+  return wcwidth(static_cast<wchar_t>(glyph)) == 1;
+}
+bool ShowsNone(char32_t) {
+  return false;
 }
 
 }  // namespace
@@ -86,14 +89,9 @@ void TerminalScreen::Configure() {
   nonl();
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  // The host reads and decodes the keys itself; curses only draws.
+  // The host reads and decodes the keys itself.
   keypad(stdscr, FALSE);
   typeahead(-1);
-  // A climbing torpedo makes one row's new content equal another row's old
-  // one: no scrolling tricks, each changed cell is written where it stands.
-  idlok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
 
   // No flow control: Ctrl-S must not freeze the picture.
   termios modes{};
@@ -103,138 +101,95 @@ void TerminalScreen::Configure() {
     def_prog_mode();
   }
 
-  colour_ = has_colors();
-  if (colour_) {
-    start_color();  // and no use_default_colors: the background is real black
-    colours_ = COLORS;
-  }
+  // Curses' opening (the second screen, the scroll region, its resets)
+  // goes out with the cursor hidden, before any picture; curses draws
+  // nothing after it, and knows to show the cursor again when it restores.
+  if (curs_set(0) == ERR)
+    wrefresh(stdscr);
 
-  const bool utf8 = LocaleIsUtf8();
-  for (int code = 0; code < 256; ++code) {
-    const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
-    const bool shows = utf8 && wcwidth(glyph) == 1;
-    glyphs_[code] =
-        shows ? glyph : static_cast<wchar_t>(Cp437ToAscii(static_cast<std::uint8_t>(code)));
-  }
-
-  cchar_t blank{};
-  const wchar_t space[] = {L' ', L'\0'};
-  setcchar(&blank, space, A_NORMAL, PairFor(kGrey, kBlack), nullptr);
-  wbkgrndset(stdscr, &blank);
-  werase(stdscr);
-  curs_set(0);
-  cursor_shown_ = 0;
-  wrefresh(stdscr);
+  codes_ = ReadTerminalCodes();
+  glyphs_ = MakeGlyphBytes(LocaleIsUtf8() ? ShowsInOneColumn : ShowsNone);
+  maker_ = std::make_unique<PictureMaker>(glyphs_, codes_.HasColours() ? codes_.colours : 8);
+  encoder_ = std::make_unique<PictureEncoder>(codes_, glyphs_, maker_->Blank());
+  shown_ = std::make_unique<ShownPicture>();
+  next_ = std::make_unique<ShownPicture>();
+  rows_ = LINES;
+  columns_ = COLS;
+  encoder_->SetSize(rows_, columns_);
 }
 
 bool TerminalScreen::LargeEnough() const {
-  return COLS >= kNeededColumns && LINES >= kNeededRows;
+  return columns_ >= kNeededColumns && rows_ >= kNeededRows;
 }
 
-short TerminalScreen::PairFor(int foreground, int background) {
-  if (!colour_)
-    return 0;
-  short& pair = pairs_[background * 16 + foreground];
-  if (pair == 0 && next_pair_ < COLOR_PAIRS) {
-    init_pair(next_pair_, static_cast<short>(foreground), static_cast<short>(background));
-    pair = next_pair_++;
-  }
-  return pair;
-}
-
-void TerminalScreen::DrawCell(int row, int col, int width, Cell cell) {
-  const TerminalColour colour = MapColour(cell.fg, cell.bg, colours_);
-  attr_t attributes = A_NORMAL;
-  if (colour.bold)
-    attributes |= A_BOLD;
-  if (colour.blink)
-    attributes |= A_BLINK;
-  const short pair = PairFor(colour.foreground, colour.background);
-
-  const auto put = [&](int x, std::uint8_t code) {
-    cchar_t shown{};
-    const wchar_t text[] = {glyphs_[code], L'\0'};
-    setcchar(&shown, text, attributes, pair, nullptr);
-    // Written in place, never as a control: the cursor does not move, and
-    // the bottom right corner is written like any other cell.
-    mvwadd_wchnstr(stdscr, row - 1, x, &shown, 1);
-  };
-  if (width == 40) {
-    put(2 * (col - 1), cell.ch);
-    put(2 * (col - 1) + 1, RightHalfOf(cell.ch));
-  } else {
-    put(col - 1, cell.ch);
-  }
-}
-
-void TerminalScreen::PlaceCursor(const Screen& model) {
-  const int visible = model.cursor_visible ? 1 : 0;
-  if (visible != cursor_shown_) {
-    curs_set(visible);
-    cursor_shown_ = visible;
-  }
-  if (!visible)
-    return;
-  const int row = std::clamp(model.cursor_row, 1, std::min(Screen::kRows, LINES));
+Position TerminalScreen::CursorPlace(const Screen& model) const {
+  const int row = std::clamp(model.cursor_row, 1, std::min(Screen::kRows, rows_));
   const int col = std::clamp(model.cursor_col, 1, model.width);
-  wmove(stdscr, row - 1, model.width == 40 ? 2 * (col - 1) : col - 1);
+  return Position{row - 1, model.width == 40 ? 2 * (col - 1) : col - 1};
+}
+
+void TerminalScreen::Send(bool must) {
+  if (out_.empty())
+    return;
+  const bool written = WriteAll(STDOUT_FILENO, out_);
+  out_.clear();
+  if (!written && must)
+    throw platform::ProgramEnd{kTerminalGone, ""};
 }
 
 void TerminalScreen::Show(const Screen& model) {
   if (away_)
     return;
-  const bool full = !in_sync_ || model.width != shown_.width;
-  bool changed = full || model.cursor_visible != shown_.cursor_visible ||
-                 (model.cursor_visible &&
-                  (model.cursor_row != shown_.cursor_row || model.cursor_col != shown_.cursor_col));
-  if (full)
-    werase(stdscr);
-  // Row 25 only where the terminal has it.
-  const int rows = std::min(Screen::kRows, LINES);
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = 1; col <= model.width; ++col) {
-      const Cell cell = model.at(row, col);
-      if (full || cell != shown_.at(row, col)) {
-        DrawCell(row, col, model.width, cell);
-        changed = true;
-      }
-    }
-  }
-  shown_ = model;
+  if (in_sync_ && model.cursor_visible == model_.cursor_visible &&
+      (!model.cursor_visible ||
+       (model.cursor_row == model_.cursor_row && model.cursor_col == model_.cursor_col)) &&
+      model.width == model_.width && model.cells == model_.cells)
+    return;  // nothing to show: the picture of a wait like the last
+  maker_->Make(model, *next_);
+  if (!model.cursor_visible)
+    encoder_->HideCursor(out_);
+  if (in_sync_)
+    encoder_->Change(*shown_, *next_, out_);
+  else
+    encoder_->Full(*next_, out_);
+  if (model.cursor_visible)
+    encoder_->ShowCursorAt(CursorPlace(model), out_);
+  std::swap(shown_, next_);
+  model_ = model;
   have_model_ = in_sync_ = true;
-  if (!changed)
-    return;
-  PlaceCursor(model);
-  wrefresh(stdscr);
+  request_shown_ = false;
+  Send(kMust);
 }
 
 void TerminalScreen::Redraw() {
   if (away_ || !have_model_)
     return;
-  const Screen last = shown_;
   in_sync_ = false;
-  clearok(curscr, TRUE);
+  const Screen last = model_;
   Show(last);
 }
 
 void TerminalScreen::ShowSizeRequest() {
-  if (away_)
+  if (away_ || request_shown_)
     return;
   in_sync_ = false;
-  werase(stdscr);
   const std::string lines[] = {
       "Kor-Vand needs a terminal",
       "of at least 80 x 24",
-      "(now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ")",
+      "(now " + std::to_string(columns_) + " x " + std::to_string(rows_) + ")",
   };
-  const int top = std::max(0, (LINES - 3) / 2);
-  for (int i = 0; i < 3 && top + i < LINES; ++i) {
-    const int length = std::min(static_cast<int>(lines[i].size()), COLS);
-    mvwaddnstr(stdscr, top + i, std::max(0, (COLS - length) / 2), lines[i].c_str(), length);
+  encoder_->HideCursor(out_);
+  encoder_->Blank(out_);
+  const TerminalColour grey = maker_->Blank().colour;
+  const int top = std::max(0, (rows_ - 3) / 2);
+  for (int i = 0; i < 3 && top + i < rows_; ++i) {
+    const int length = std::min(static_cast<int>(lines[i].size()), columns_);
+    encoder_->Text(Position{top + i, std::max(0, (columns_ - length) / 2)},
+                   std::string_view(lines[i]).substr(0, static_cast<std::size_t>(length)), grey,
+                   out_);
   }
-  curs_set(0);
-  cursor_shown_ = 0;
-  wrefresh(stdscr);
+  request_shown_ = true;
+  Send(kMust);
 }
 
 void TerminalScreen::Resized() {
@@ -243,26 +198,45 @@ void TerminalScreen::Resized() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resizeterm(size.ws_row, size.ws_col);
-  clearok(curscr, TRUE);
+  rows_ = LINES;
+  columns_ = COLS;
+  encoder_->SetSize(rows_, columns_);
   in_sync_ = false;
+  request_shown_ = false;
+}
+
+void TerminalScreen::GiveBack() {
+  encoder_->ResetAttributes(out_);
+  // Curses' restore moves from where it last saw the cursor: it is put
+  // there, and curses is told, so neither move goes astray.
+  encoder_->MoveCursorTo(Position{rows_ - 1, 0}, out_);
+  Send(!kMust);
+  mvcur(-1, -1, rows_ - 1, 0);
+  endwin();
 }
 
 void TerminalScreen::Leave() {
   if (away_)
     return;
-  endwin();
+  GiveBack();
   away_ = true;
 }
 
 void TerminalScreen::Reenter() {
   if (closed_)
     return;
-  if (!away_) {
-    reset_prog_mode();  // stopped without warning: the shell may have changed the modes
-  }
+  const bool was_away = away_;
+  // Stopped without warning, the shell may have changed the modes.
+  reset_prog_mode();
   away_ = false;
-  cursor_shown_ = -1;
-  Resized();  // the size may have changed meanwhile; the next refresh redraws all
+  encoder_->Forget();
+  Resized();  // the size may have changed meanwhile; the next picture is full
+  if (was_away) {
+    // What curses' opening did: the second screen again, the whole screen
+    // for scrolling. Sent with the next picture.
+    out_ += Expand(codes_.enter_ca_mode);
+    out_ += Expand(codes_.change_scroll_region, 0, rows_ - 1);
+  }
 }
 
 void TerminalScreen::Close() {
@@ -270,11 +244,9 @@ void TerminalScreen::Close() {
     return;
   if (!away_) {
     // Where the terminal has no second screen to leave, leave it blank.
-    if (!HasAlternateScreen()) {
-      werase(stdscr);
-      wrefresh(stdscr);
-    }
-    endwin();
+    if (codes_.enter_ca_mode.empty())
+      encoder_->ClearInOwnColours(out_);
+    GiveBack();
   }
   closed_ = away_ = true;
 }

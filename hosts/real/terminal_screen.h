@@ -1,12 +1,17 @@
-// The screen model on a curses terminal: only the cells that changed since
-// the last picture are sent, each code as its Unicode glyph (or its ASCII
-// stand-in outside a UTF-8 locale), the 40-column screen doubled.
+// The screen model on the terminal. Curses sets the terminal up, finds its
+// description and gives it back; the pictures are drawn here: only the
+// cells that changed since the last picture, with the fewest moves and
+// colour changes, each code as its Unicode glyph (or its ASCII stand-in
+// outside a UTF-8 locale), the 40-column screen doubled, each picture in
+// one write.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
+#include "hosts/real/picture_encoder.h"
+#include "hosts/real/terminal_codes.h"
+#include "hosts/real/terminal_picture.h"
 #include "platform/screen.h"
 
 namespace korvand::hosts {
@@ -24,7 +29,8 @@ class TerminalScreen {
   static constexpr int kNeededRows = 24;
   bool LargeEnough() const;
 
-  // Sends what differs from the last picture, then one refresh.
+  // Sends what differs from the last picture, in one write. Throws
+  // ProgramEnd (status 1) when the terminal has gone.
   void Show(const platform::Screen& model);
   // The last picture again, in full.
   void Redraw();
@@ -44,23 +50,30 @@ class TerminalScreen {
  private:
   TerminalScreen() = default;
   void Configure();
-  void DrawCell(int row, int col, int width, platform::Cell cell);
-  short PairFor(int foreground, int background);
-  void PlaceCursor(const platform::Screen& model);
+  Position CursorPlace(const platform::Screen& model) const;
+  // Writes what is waiting; `must` throws when the terminal has gone.
+  void Send(bool must);
+  // The terminal's own attributes, curses' cursor where it will look for
+  // it, then curses' restore.
+  void GiveBack();
 
   struct Curses;
   std::unique_ptr<Curses> curses_;
   bool away_ = false;  // left for a suspend, or closed
   bool closed_ = false;
-  bool colour_ = false;
-  int colours_ = 8;
-  std::array<wchar_t, 256> glyphs_{};
-  std::array<short, 16 * 8> pairs_{};  // by background * 16 + foreground; 0 not yet made
-  short next_pair_ = 1;
-  int cursor_shown_ = -1;    // as last set with curs_set; -1 unknown
-  bool have_model_ = false;  // shown_ holds the last model shown
-  bool in_sync_ = false;     // and the terminal shows it, so changes suffice
-  platform::Screen shown_{};
+  int rows_ = 0, columns_ = 0;  // the terminal's size as last looked up
+
+  TerminalCodes codes_;
+  GlyphBytes glyphs_;
+  std::unique_ptr<PictureMaker> maker_;
+  std::unique_ptr<PictureEncoder> encoder_;
+  std::unique_ptr<ShownPicture> shown_, next_;
+  std::string out_;  // bytes waiting for the next write
+
+  bool have_model_ = false;     // model_ holds the last model shown
+  bool in_sync_ = false;        // and the terminal shows it, so changes suffice
+  bool request_shown_ = false;  // the size request shows, for the size as it is
+  platform::Screen model_{};
 };
 
 }  // namespace korvand::hosts

@@ -1,0 +1,42 @@
+// The colour and attributes the terminal draws with, and the fewest bytes
+// that change them: only the parts that differ, in one SGR sequence where
+// the terminal's strings are of that form. Turning bold or blink off takes
+// the terminal's full reset (it has no other), after which both colours
+// are set again.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "hosts/real/colours.h"
+#include "hosts/real/terminal_codes.h"
+
+namespace korvand::hosts {
+
+class AttributeChanges {
+ public:
+  explicit AttributeChanges(const TerminalCodes& codes);
+
+  // The bytes that make the terminal draw in `wanted`, appended to `out`.
+  void Change(const TerminalColour& wanted, std::string& out);
+  // Whether the terminal draws in `colour` already, so a cell in it takes
+  // no bytes but its glyph's.
+  bool DrawsIn(const TerminalColour& colour) const;
+  // The full reset, to the terminal's own colours, appended to `out`.
+  void Reset(std::string& out);
+  // What the terminal draws with is no longer known (after a suspend):
+  // the next change starts with the full reset.
+  void Forget() { known_ = false; }
+
+ private:
+  bool colours_;
+  std::string reset_, bold_, blink_, original_colours_;
+  std::string foregrounds_[16], backgrounds_[8];
+
+  bool known_ = false;
+  // The colours set since the last reset; nothing: the terminal's own.
+  std::optional<int> foreground_, background_;
+  bool bold_on_ = false, blink_on_ = false;
+};
+
+}  // namespace korvand::hosts
