@@ -1,9 +1,9 @@
 #include "hosts/real/audio_sdl.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <utility>
+
+#include "hosts/real/sdl_loader.h"
 
 namespace korvand::hosts {
 
@@ -27,8 +27,9 @@ std::unique_ptr<AudioOutput> AudioOutput::OpenDevice(Clock clock) {
   return std::make_unique<SdlOutput>(std::move(clock));
 }
 
-SdlOutput::SdlOutput(Clock clock)
+SdlOutput::SdlOutput(Clock clock, std::string library)
     : clock_(std::move(clock)),
+      library_(std::move(library)),
       clock_offset_(clock_() - SteadyMicros()),
       thread_([this] { Run(); }) {}
 
@@ -64,6 +65,7 @@ void SdlOutput::Play(const platform::Tone& tone) {
   SyncClock();
   schedule_.Append(tone);
   schedule_end_ = std::max(schedule_end_, tone.start + tone.length);
+  Begin();
   WantOpen();
 }
 
@@ -108,13 +110,29 @@ void SdlOutput::Idle() {
   }
   open_wanted_ = false;
   wake_.notify_all();
+  Begin();
 }
 
 void SdlOutput::Active() {
   if (failed_.load()) {
     return;
   }
+  Begin();
   WantOpen();
+}
+
+// The first wait or tone: the first screen has been drawn, so the library
+// may be loaded now without delaying it.
+void SdlOutput::Begin() {
+  if (begun_told_) {
+    return;
+  }
+  begun_told_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    begun_ = true;
+  }
+  wake_.notify_all();
 }
 
 void SdlOutput::WantOpen() {
@@ -133,8 +151,9 @@ void SdlOutput::WantOpen() {
 std::string SdlOutput::UnavailableReason() const {
   std::unique_lock lock(mutex_);
   settled_.wait(lock, [this] {
-    const bool open_pending = want_open_ && !open_ && reason_.empty() && !shutdown_;
-    return !opening_ && !open_pending;
+    const bool load_pending = begun_ && !load_tried_ && !shutdown_;
+    const bool open_pending = begun_ && want_open_ && !open_ && reason_.empty() && !shutdown_;
+    return !opening_ && !load_pending && !open_pending;
   });
   return reason_;
 }
@@ -148,6 +167,17 @@ bool SdlOutput::DeviceOpen() const {
 
 void SdlOutput::Run() {
   std::unique_lock lock(mutex_);
+  // Loading SDL maps some fifty libraries: not before the first screen is up.
+  wake_.wait(lock, [this] { return begun_ || shutdown_; });
+  if (!shutdown_) {
+    opening_ = true;
+    lock.unlock();
+    Load();
+    lock.lock();
+    opening_ = false;
+    load_tried_ = true;
+    settled_.notify_all();
+  }
   while (!shutdown_) {
     if (want_open_ && !open_ && reason_.empty()) {
       opening_ = true;
@@ -169,7 +199,7 @@ void SdlOutput::Run() {
     if (open_ && want_paused_ != device_paused_) {
       const bool pause = want_paused_;
       lock.unlock();
-      SDL_PauseAudioDevice(device_, pause ? 1 : 0);
+      sdl_->PauseAudioDevice(device_, pause ? 1 : 0);
       lock.lock();
       device_paused_ = pause;
       continue;
@@ -187,16 +217,28 @@ void SdlOutput::Run() {
     lock.lock();
     open_ = false;
   }
-  // SDL keeps its error texts per thread and frees them only when asked.
-  SDL_TLSCleanup();
+  if (sdl_) {
+    UnloadSdl(*sdl_);
+    sdl_.reset();
+  }
+}
+
+// Without the library the game plays on in silence, as with no device.
+void SdlOutput::Load() {
+  std::string why;
+  if (auto api = LoadSdl(library_.c_str(), why)) {
+    sdl_ = std::make_unique<SdlApi>(*api);
+  } else {
+    Fail(why);
+  }
 }
 
 bool SdlOutput::Open() {
   // The terminal's own handlers keep SIGINT and SIGTERM.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kor-Vand");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Fail("SDL audio could not start");
+  sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Kor-Vand");
+  if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Fail("SDL audio could not start" + SdlError());
     return false;
   }
   SDL_AudioSpec wanted{};
@@ -210,10 +252,10 @@ bool SdlOutput::Open() {
   // The buffer size is not left to the device: SDL regroups the samples
   // for it, and some drivers hand the callback more than they allocated
   // when allowed to change it.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device_ = sdl_->OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    Fail("no sound device could be opened");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Fail("no sound device could be opened" + SdlError());
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   // The device starts paused, so the callback runs only after these are set.
@@ -221,22 +263,26 @@ bool SdlOutput::Open() {
   buffer_micros_ = Micros{obtained.samples} * platform::kMicrosPerSecond / obtained.freq;
   wave_.reset();
   device_paused_ = paused_.load();
-  SDL_PauseAudioDevice(device_, device_paused_ ? 1 : 0);
+  sdl_->PauseAudioDevice(device_, device_paused_ ? 1 : 0);
   return true;
 }
 
 // Closing ends SDL's audio thread, and leaving the subsystem ends the sound
 // system's own (device watching), so an idle program does not wake at all.
 void SdlOutput::Close() {
-  SDL_CloseAudioDevice(device_);
+  sdl_->CloseAudioDevice(device_);
   device_ = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlOutput::Fail(const char* what) {
-  const std::string error = SDL_GetError();
-  std::string reason = OneLine("sound unavailable: " + std::string(what) +
-                               (error.empty() ? "" : " (" + error + ")"));
+// SDL's own words for the last failure, in brackets, or nothing.
+std::string SdlOutput::SdlError() const {
+  const std::string error = sdl_->GetError();
+  return error.empty() ? "" : " (" + error + ")";
+}
+
+void SdlOutput::Fail(const std::string& what) {
+  std::string reason = OneLine("sound unavailable: " + what);
   failed_.store(true);
   std::lock_guard lock(mutex_);
   reason_ = std::move(reason);

@@ -1,7 +1,9 @@
-// The tone schedule played through SDL2's audio subsystem. Every SDL call
-// is made on a thread of this output's own, so neither the first screen nor
-// any tone of the game waits for a device to open or close; the audio
-// callback reads only the lock-free schedule and its own renderer.
+// The tone schedule played through SDL2's audio subsystem. Every SDL call,
+// the loading of the library among them, is made on a thread of this
+// output's own, and nothing is loaded before the game first waits or plays
+// (its first screen is drawn by then), so neither the first screen nor any
+// tone of the game waits for a device to open or close; the audio callback
+// reads only the lock-free schedule and its own renderer.
 #pragma once
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -21,15 +24,19 @@
 
 namespace korvand::hosts {
 
+struct SdlApi;
+
 class SdlOutput final : public AudioOutput {
  public:
+  static constexpr char kLibrary[] = "libSDL2-2.0.so.0";
   static constexpr int kSampleRate = 48'000;
   static constexpr int kBufferSamples = 480;  // 10 ms: a key's tone is heard at once
   // After an idle wait begins (and the schedule has played out), the device
   // stays open this long, so that typing a line does not reopen it at every key.
   static constexpr platform::Micros kIdleLinger = 1'500'000;
 
-  explicit SdlOutput(Clock clock);
+  // `library`: the SDL2 library to load (another name only for tests).
+  explicit SdlOutput(Clock clock, std::string library = kLibrary);
   ~SdlOutput() override;
   SdlOutput(const SdlOutput&) = delete;
   SdlOutput& operator=(const SdlOutput&) = delete;
@@ -53,14 +60,18 @@ class SdlOutput final : public AudioOutput {
   void Render(std::span<float> out);
 
   void Run();  // the device thread
+  void Load();
   bool Open();
   void Close();
-  void Fail(const char* what);
+  std::string SdlError() const;
+  void Fail(const std::string& what);
+  void Begin();
   void WantOpen();
   void SyncClock();
   static platform::Micros SteadyMicros();
 
   Clock clock_;
+  const std::string library_;
   ToneSchedule schedule_;
   std::atomic<platform::Micros> clock_offset_;  // host clock minus the steady clock
   std::atomic<bool> paused_{false};
@@ -69,11 +80,14 @@ class SdlOutput final : public AudioOutput {
   // The game thread's own.
   platform::Micros schedule_end_ = 0;
   bool open_wanted_ = true;
+  bool begun_told_ = false;
 
   // Shared by the game thread and the device thread.
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   mutable std::condition_variable settled_;
+  bool begun_ = false;  // the game has waited or played: load SDL
+  bool load_tried_ = false;
   bool want_open_ = true;
   Steady::time_point close_at_{};  // while !want_open_
   bool want_paused_ = false;
@@ -83,7 +97,8 @@ class SdlOutput final : public AudioOutput {
   std::string reason_;
 
   // The device thread's own, and the callback's while the device is open.
-  std::uint32_t device_ = 0;  // an SDL_AudioDeviceID
+  std::unique_ptr<SdlApi> sdl_;  // once loaded
+  std::uint32_t device_ = 0;     // an SDL_AudioDeviceID
   bool device_paused_ = false;
   int sample_rate_ = kSampleRate;
   platform::Micros buffer_micros_ = 0;

@@ -182,8 +182,13 @@ struct Device {
   const char* name;
   const char* driver;  // SDL_AUDIODRIVER
   bool mute;
-  bool sound_expected;   // the disk file must hold the tones
-  bool reason_expected;  // one line on standard error after the run
+  bool sound_expected;  // the disk file must hold the tones
+  // What the one line on standard error after the run must say, or nullptr
+  // when nothing may be said.
+  const char* reason;
+  // A file that is no library found first under SDL's name, as if the
+  // library had been damaged: it cannot be loaded.
+  bool damaged_library = false;
 };
 
 void PrintTo(const Device& device, std::ostream* out) {
@@ -207,6 +212,11 @@ class SoundEndToEnd : public ::testing::TestWithParam<Device> {
     samples_file_ = base + ".raw";
     errors_file_ = base + ".err";
     status_file_ = base + ".status";
+    library_dir_ = base + ".lib";
+    if (GetParam().damaged_library) {
+      std::filesystem::create_directory(library_dir_);
+      std::ofstream(library_dir_ + "/libSDL2-2.0.so.0") << "not a library\n";
+    }
     socket_ = "korvand-audio-" + std::to_string(getpid()) + "-" + GetParam().name;
   }
   void TearDown() override {
@@ -214,14 +224,16 @@ class SoundEndToEnd : public ::testing::TestWithParam<Device> {
     for (const auto& file : {samples_file_, errors_file_, status_file_}) {
       std::filesystem::remove(file);
     }
+    std::filesystem::remove_all(library_dir_);
   }
 
   void Start() {
     const Device& setup = GetParam();
     const std::string command = "env LANG=C.UTF-8 SDL_AUDIODRIVER=" + std::string(setup.driver) +
-                                " SDL_DISKAUDIOFILE=" + samples_file_ + " " + binary_ +
-                                (setup.mute ? " --mute" : "") + " 2>" + errors_file_ +
-                                "; echo $? >" + status_file_ + "; sleep 600";
+                                " SDL_DISKAUDIOFILE=" + samples_file_ +
+                                (setup.damaged_library ? " LD_LIBRARY_PATH=" + library_dir_ : "") +
+                                " " + binary_ + (setup.mute ? " --mute" : "") + " 2>" +
+                                errors_file_ + "; echo $? >" + status_file_ + "; sleep 600";
     pane_ = std::make_unique<Pane>(socket_, command);
   }
 
@@ -239,6 +251,7 @@ class SoundEndToEnd : public ::testing::TestWithParam<Device> {
   std::string samples_file_;
   std::string errors_file_;
   std::string status_file_;
+  std::string library_dir_;
   std::string socket_;
   std::unique_ptr<Pane> pane_;
 };
@@ -382,10 +395,10 @@ TEST_P(SoundEndToEnd, TorpedoRunToTheTopSoundsAndKeepsTheFramePace) {
   std::ifstream errors(errors_file_);
   const std::vector<std::string> said =
       Lines(std::string(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()));
-  if (setup.reason_expected) {
+  if (setup.reason != nullptr) {
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("sound unavailable"), std::string::npos) << said[0];
-    EXPECT_NE(said[0].find(setup.driver), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].rfind("sound unavailable: ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find(setup.reason), std::string::npos) << said[0];
   } else {
     EXPECT_TRUE(said.empty()) << said.front();
   }
@@ -393,9 +406,11 @@ TEST_P(SoundEndToEnd, TorpedoRunToTheTopSoundsAndKeepsTheFramePace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, SoundEndToEnd,
-    ::testing::Values(Device{"disk", "disk", false, true, false},
-                      Device{"mute", "disk", true, false, false},
-                      Device{"unavailable", "nonexistent", false, false, true}),
+    ::testing::Values(Device{"disk", "disk", false, true, nullptr},
+                      Device{"mute", "disk", true, false, nullptr},
+                      Device{"unavailable", "nonexistent", false, false, "nonexistent"},
+                      Device{"unloadable", "disk", false, false,
+                             "libSDL2-2.0.so.0 could not be loaded", true}),
     [](const ::testing::TestParamInfo<Device>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -178,9 +178,21 @@ TEST_F(SdlOutputTest, IdleClosesOnceTheSchedulePlayedOutAndActiveReopens) {
   EXPECT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
 }
 
+TEST_F(SdlOutputTest, NothingOpensBeforeTheGameFirstWaitsOrPlays) {
+  // The first screen is drawn before the first wait: SDL must not compete
+  // with it for the processor or the disk.
+  SdlOutput& output = Open();
+  WaitFor(200 * kMs);
+  EXPECT_FALSE(output.DeviceOpen());
+  EXPECT_EQ(SamplesWritten(), 0u);
+  output.Active();
+  EXPECT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
+}
+
 TEST_F(SdlOutputTest, KeyWaitsCloseNothingWhileTheGameGoesOn) {
   // Idle, then Active again well within the linger: the device stays open.
   SdlOutput& output = Open();
+  output.Active();
   ASSERT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
   for (int key = 0; key < 5; ++key) {
     output.Idle();
@@ -206,6 +218,23 @@ TEST_F(SdlOutputTest, DriverThatCannotOpenLeavesSilenceAndSaysWhyInOneLine) {
   output.Active();
   output.Play(Tone{HostNow(), 100 * kMs, 440});
   EXPECT_EQ(output.UnavailableReason(), reason);
+}
+
+TEST_F(SdlOutputTest, LibraryThatCannotBeLoadedLeavesSilenceAndSaysWhyInOneLine) {
+  output_ = std::make_unique<SdlOutput>([this] { return HostNow(); }, "libkorvand-absent.so.0");
+  SdlOutput& output = *output_;
+  output.Play(Tone{HostNow(), 100 * kMs, 440});
+  const std::string reason = output.UnavailableReason();
+  EXPECT_EQ(reason.rfind("sound unavailable: libkorvand-absent.so.0 could not be loaded (", 0), 0u)
+      << reason;
+  EXPECT_EQ(reason.find('\n'), std::string::npos);
+  EXPECT_FALSE(output.DeviceOpen());
+  output.Stop();
+  output.Idle();
+  output.Active();
+  output.Play(Tone{HostNow(), 100 * kMs, 440});
+  EXPECT_EQ(output.UnavailableReason(), reason);
+  EXPECT_EQ(SamplesWritten(), 0u);
 }
 
 }  // namespace
