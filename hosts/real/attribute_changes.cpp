@@ -51,6 +51,10 @@ AttributeChanges::AttributeChanges(const TerminalCodes& codes)
       bold_(Expand(codes.enter_bold_mode)),
       blink_(Expand(codes.enter_blink_mode)),
       original_colours_(Expand(codes.orig_pair)) {
+  if (Expand(codes.exit_underline_mode) == "\x1b[24m") {
+    bold_off_ = "\x1b[22m";
+    blink_off_ = "\x1b[25m";
+  }
   if (!colours_)
     return;
   for (int colour = 0; colour < 16 && colour < codes.colours; ++colour)
@@ -70,15 +74,21 @@ void AttributeChanges::Change(const TerminalColour& wanted, std::string& out) {
     return;  // the common case: the next cell in the same colour
   const bool bold = wanted.bold && !bold_.empty();
   const bool blink = wanted.blink && !blink_.empty();
-  std::array<const std::string*, 5> pieces{};
+  std::array<const std::string*, 7> pieces{};
   std::size_t count = 0;
-  if (!known_ || (bold_on_ && !bold) || (blink_on_ && !blink)) {
+  const bool bold_ends = bold_on_ && !bold;
+  const bool blink_ends = blink_on_ && !blink;
+  if (!known_ || (bold_ends && bold_off_.empty()) || (blink_ends && blink_off_.empty())) {
     pieces[count++] = &reset_;
     known_ = true;
     foreground_.reset();
     background_.reset();
     bold_on_ = blink_on_ = false;
   }
+  if (bold_on_ && bold_ends)
+    pieces[count++] = &bold_off_;
+  if (blink_on_ && blink_ends)
+    pieces[count++] = &blink_off_;
   if (colours_) {
     if (foreground_ != wanted.foreground) {
       pieces[count++] = &foregrounds_[wanted.foreground & 15];

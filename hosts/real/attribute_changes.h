@@ -1,8 +1,10 @@
 // The colour and attributes the terminal draws with, and the fewest bytes
 // that change them: only the parts that differ, in one SGR sequence where
-// the terminal's strings are of that form. Turning bold or blink off takes
-// the terminal's full reset (it has no other), after which both colours
-// are set again.
+// the terminal's strings are of that form. Terminfo names no way to turn
+// bold or blink off alone: where the terminal ends underlining with
+// ECMA-48's own "ESC [ 24 m", it takes that standard's ends of the others
+// too ("ESC [ 22 m", "ESC [ 25 m"); elsewhere turning one off takes the full
+// reset, after which both colours are set again.
 #pragma once
 
 #include <optional>
@@ -31,6 +33,7 @@ class AttributeChanges {
  private:
   bool colours_;
   std::string reset_, bold_, blink_, original_colours_;
+  std::string bold_off_, blink_off_;  // empty: only the reset turns it off
   std::string foregrounds_[16], backgrounds_[8];
 
   bool known_ = false;

@@ -60,6 +60,7 @@ TerminalCodes ReadTerminalCodes() {
   codes.exit_attribute_mode = String("sgr0");
   codes.enter_bold_mode = String("bold");
   codes.enter_blink_mode = String("blink");
+  codes.exit_underline_mode = String("rmul");
   codes.set_a_foreground = String("setaf");
   codes.set_a_background = String("setab");
   codes.orig_pair = String("op");

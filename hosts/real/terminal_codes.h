@@ -27,6 +27,7 @@ struct TerminalCodes {
   std::string exit_attribute_mode;  // sgr0
   std::string enter_bold_mode;      // bold
   std::string enter_blink_mode;     // blink
+  std::string exit_underline_mode;  // rmul: tells whether the terminal ends attributes singly
   std::string set_a_foreground;     // setaf: an ANSI colour number
   std::string set_a_background;     // setab
   std::string orig_pair;            // op

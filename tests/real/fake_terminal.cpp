@@ -255,6 +255,7 @@ TerminalCodes SixteenColourCodes() {
   codes.exit_attribute_mode = "\x1b[m\x0f";
   codes.enter_bold_mode = "\x1b[1m";
   codes.enter_blink_mode = "\x1b[5m";
+  codes.exit_underline_mode = "\x1b[24m";
   codes.set_a_foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   codes.set_a_background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
   codes.orig_pair = "\x1b[39;49m";
@@ -266,6 +267,12 @@ TerminalCodes SixteenColourCodes() {
   codes.back_colour_erase = false;
   codes.auto_right_margin = true;
   codes.eat_newline_glitch = true;
+  return codes;
+}
+
+TerminalCodes ResetOnlyCodes() {
+  TerminalCodes codes = SixteenColourCodes();
+  codes.exit_underline_mode = "\x1b[m";
   return codes;
 }
 

@@ -55,6 +55,8 @@ class FakeTerminal {
 // The description of a terminal like xterm-256color or tmux-256color, in
 // terminfo's own notation, for the renderer's parts to be fed in tests.
 TerminalCodes SixteenColourCodes();
+// The same, but its attributes end only with the full reset, as a VT100's.
+TerminalCodes ResetOnlyCodes();
 // A terminal like xterm: eight colours (bright as bold) and a clear that
 // takes the background.
 TerminalCodes EightColourCodes();

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.at(20, 40) = Cell{kTorpedo, kBrightWhite, 0};
                     },
                     "\x1b[20;40H\x1b[97m║\x1b[2B\b\x1b[37m "},
-        // Bright as bold on eight colours; bold off takes the reset.
+        // Bright as bold on eight colours, and bold off alone.
         ExactChange{"TorpedoClimbsInBold", EightColourCodes,
                     [](Screen& s) {
                       s.at(22, 40) = Cell{kTorpedo, kBrightWhite, 0};
@@ -129,10 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
                       s.at(20, 40) = Cell{kTorpedo, kBrightWhite, 0};
                       Write(s, 25, 1, "x", 7);
                     },
-                    "\x1b[20;40H\x1b[1m║\x1b[2B\b\x1b(B\x1b[m\x1b[37;40m "},
-        // Colour and blink in one sequence; blink off by the reset, after
-        // which both colours are set again.
+                    "\x1b[20;40H\x1b[1m║\x1b[2B\b\x1b[22m "},
+        // Colour and blink in one sequence, and blink off with the colour.
         ExactChange{"ClockStartsBlinking", SixteenColourCodes,
+                    [](Screen& s) { Write(s, 1, 30, "10", kBrightWhite); },
+                    [](Screen& s) {
+                      Write(s, 1, 30, "9", kBlinkingLightCyan);
+                      Write(s, 1, 31, " ", 7);
+                    },
+                    "\x1b[1;30H\x1b[96;5m9\x1b[25;37m "},
+        // Where only the reset ends an attribute, both colours follow it.
+        ExactChange{"ClockStartsBlinkingWithOnlyTheReset", ResetOnlyCodes,
                     [](Screen& s) { Write(s, 1, 30, "10", kBrightWhite); },
                     [](Screen& s) {
                       Write(s, 1, 30, "9", kBlinkingLightCyan);
@@ -338,6 +345,7 @@ TEST_P(RandomPictures, EachIsShownExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, RandomPictures,
     ::testing::Values(Terminal{"SixteenColours", SixteenColourCodes, 25, 80, AllUnicode},
+                      Terminal{"OnlyTheResetEndsAttributes", ResetOnlyCodes, 25, 80, AllUnicode},
                       Terminal{"EightColoursClearTakesBackground", EightColourCodes, 25, 80,
                                AllUnicode},
                       Terminal{"TwentyFourRows", SixteenColourCodes, 24, 80, AllUnicode},
