@@ -67,6 +67,7 @@ void SdlOutput::Play(const platform::Tone& tone) {
   schedule_end_ = std::max(schedule_end_, tone.start + tone.length);
   Begin();
   WantOpen();
+  RunUntilScheduleEnd();
 }
 
 void SdlOutput::Stop() {
@@ -76,6 +77,12 @@ void SdlOutput::Stop() {
   const Micros now = clock_();
   schedule_.Clear(now);
   schedule_end_ = now;
+  // The callback runs just long enough to take the stop and ramp out.
+  {
+    std::lock_guard lock(mutex_);
+    run_until_ = std::min(run_until_, Steady::now() + std::chrono::microseconds(kQuietRun));
+  }
+  wake_.notify_all();
 }
 
 void SdlOutput::Pause() {
@@ -95,6 +102,10 @@ void SdlOutput::Resume() {
     want_paused_ = false;
   }
   wake_.notify_all();
+  // The host's clock left the suspension out; the steady clock did not.
+  if (schedule_end_ > clock_()) {
+    RunUntilScheduleEnd();
+  }
 }
 
 void SdlOutput::Idle() {
@@ -119,6 +130,16 @@ void SdlOutput::Active() {
   }
   Begin();
   WantOpen();
+}
+
+// The callback runs until the schedule has played out, and a little longer.
+void SdlOutput::RunUntilScheduleEnd() {
+  const Micros left = std::max<Micros>(0, schedule_end_ - clock_());
+  {
+    std::lock_guard lock(mutex_);
+    run_until_ = std::max(run_until_, Steady::now() + std::chrono::microseconds(left + kQuietRun));
+  }
+  wake_.notify_all();
 }
 
 // The first wait or tone: the first screen has been drawn, so the library
@@ -163,6 +184,11 @@ bool SdlOutput::DeviceOpen() const {
   return open_;
 }
 
+bool SdlOutput::CallbackHeld() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
 // ---- The device thread -----------------------------------------------------
 
 void SdlOutput::Run() {
@@ -204,9 +230,24 @@ void SdlOutput::Run() {
       device_paused_ = pause;
       continue;
     }
+    const bool due = !want_paused_ && Steady::now() < run_until_;
+    if (open_ && held_ == due) {
+      lock.unlock();
+      const bool held = Hold(!due);
+      lock.lock();
+      held_ = held;
+      continue;
+    }
     // Asleep until something changes: no wake-ups while nothing sounds.
+    std::optional<Steady::time_point> until;
     if (open_ && !want_open_) {
-      wake_.wait_until(lock, close_at_);
+      until = close_at_;
+    }
+    if (open_ && !held_) {
+      until = until ? std::min(*until, run_until_) : run_until_;
+    }
+    if (until) {
+      wake_.wait_until(lock, *until);
     } else {
       wake_.wait(lock);
     }
@@ -267,9 +308,29 @@ bool SdlOutput::Open() {
   return true;
 }
 
+// Holding the device's lock keeps SDL's audio thread waiting for it before
+// its next callback: no samples, no wakeups, while the device starves (it
+// then plays silence). The lock is SDL's recursive mutex, so this thread may
+// still pause the device while it holds it. Returns whether it is held.
+bool SdlOutput::Hold(bool hold) {
+  if (hold) {
+    sdl_->LockAudioDevice(device_);
+  } else {
+    sdl_->UnlockAudioDevice(device_);
+  }
+  return hold;
+}
+
 // Closing ends SDL's audio thread, and leaving the subsystem ends the sound
 // system's own (device watching), so an idle program does not wake at all.
+// SDL joins its audio thread on closing, so the device's lock is given back
+// first.
 void SdlOutput::Close() {
+  if (held_) {  // written by this thread only
+    Hold(false);
+    std::lock_guard lock(mutex_);
+    held_ = false;
+  }
   sdl_->CloseAudioDevice(device_);
   device_ = 0;
   sdl_->QuitSubSystem(SDL_INIT_AUDIO);

@@ -4,6 +4,13 @@
 // (its first screen is drawn by then), so neither the first screen nor any
 // tone of the game waits for a device to open or close; the audio callback
 // reads only the lock-free schedule and its own renderer.
+//
+// An open SDL2 device calls back every buffer even when paused, about a
+// hundred wakeups a second. So between sounds (once the schedule has played
+// out, and while suspended) this output's thread holds the device's lock,
+// which keeps SDL's audio thread asleep before its next callback; the next
+// tone releases it, and the callback runs again at once, with no open to
+// wait for.
 #pragma once
 
 #include <atomic>
@@ -30,10 +37,18 @@ class SdlOutput final : public AudioOutput {
  public:
   static constexpr char kLibrary[] = "libSDL2-2.0.so.0";
   static constexpr int kSampleRate = 48'000;
-  static constexpr int kBufferSamples = 480;  // 10 ms: a key's tone is heard at once
+  // 16 ms. A tone sounds one buffer after its time when the callback was
+  // held, and one buffer plus the device's own queue when it runs (about
+  // two thirds of a buffer more through PulseAudio): 16 and 29 ms, within
+  // the 30 ms a key's tone may take, at 62 callbacks a second while sound
+  // plays; 480 samples (10 and 18 ms) cost 100 a second.
+  static constexpr int kBufferSamples = 768;
   // After an idle wait begins (and the schedule has played out), the device
   // stays open this long, so that typing a line does not reopen it at every key.
   static constexpr platform::Micros kIdleLinger = 1'500'000;
+  // After the schedule's end the callback runs on this long before it is
+  // held: its lookback, the last buffer and the ramp, with room to spare.
+  static constexpr platform::Micros kQuietRun = 100'000;
 
   // `library`: the SDL2 library to load (another name only for tests).
   explicit SdlOutput(Clock clock, std::string library = kLibrary);
@@ -50,8 +65,10 @@ class SdlOutput final : public AudioOutput {
   // Waits for an open under way to succeed or fail.
   std::string UnavailableReason() const override;
 
-  // Whether the device is open at this moment (for tests).
+  // Whether the device is open, and whether its callback is held, at this
+  // moment (for tests).
   bool DeviceOpen() const;
+  bool CallbackHeld() const;
 
  private:
   using Steady = std::chrono::steady_clock;
@@ -67,6 +84,8 @@ class SdlOutput final : public AudioOutput {
   void Fail(const std::string& what);
   void Begin();
   void WantOpen();
+  void RunUntilScheduleEnd();
+  bool Hold(bool hold);
   void SyncClock();
   static platform::Micros SteadyMicros();
 
@@ -89,10 +108,12 @@ class SdlOutput final : public AudioOutput {
   bool begun_ = false;  // the game has waited or played: load SDL
   bool load_tried_ = false;
   bool want_open_ = true;
-  Steady::time_point close_at_{};  // while !want_open_
+  Steady::time_point close_at_{};   // while !want_open_
+  Steady::time_point run_until_{};  // the callback may be held from then on
   bool want_paused_ = false;
   bool shutdown_ = false;
   bool open_ = false;
+  bool held_ = false;  // the device's lock is ours: no callbacks
   bool opening_ = false;
   std::string reason_;
 

@@ -37,6 +37,8 @@ std::optional<SdlApi> LoadSdl(const char* library, std::string& why) {
                      Find(handle, "SDL_OpenAudioDevice", api.OpenAudioDevice, missing) &&
                      Find(handle, "SDL_PauseAudioDevice", api.PauseAudioDevice, missing) &&
                      Find(handle, "SDL_CloseAudioDevice", api.CloseAudioDevice, missing) &&
+                     Find(handle, "SDL_LockAudioDevice", api.LockAudioDevice, missing) &&
+                     Find(handle, "SDL_UnlockAudioDevice", api.UnlockAudioDevice, missing) &&
                      Find(handle, "SDL_GetError", api.GetError, missing) &&
                      Find(handle, "SDL_TLSCleanup", api.TLSCleanup, missing) &&
                      Find(handle, "SDL_Quit", api.Quit, missing);

@@ -19,6 +19,8 @@ struct SdlApi {
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+  decltype(&SDL_LockAudioDevice) LockAudioDevice;
+  decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice;
   decltype(&SDL_GetError) GetError;
   decltype(&SDL_TLSCleanup) TLSCleanup;
   decltype(&SDL_Quit) Quit;

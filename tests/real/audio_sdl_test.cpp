@@ -135,9 +135,11 @@ TEST_F(SdlOutputTest, StopSilencesAtOnce) {
   SdlOutput& output = Open();
   output.Play(Tone{HostNow(), 2'000 * kMs, 440});
   WaitFor(300 * kMs);
+  EXPECT_FALSE(output.CallbackHeld());
   output.Stop();
   const std::size_t at_stop = SamplesWritten();
-  ASSERT_TRUE(Eventually([&] { return SamplesWritten() > at_stop + kRate / 2; }));
+  // With nothing left to play the callback ramps out and is then held.
+  ASSERT_TRUE(Eventually([&] { return output.CallbackHeld(); }));
   const auto samples = Played();
 
   const auto stretches = SoundingStretches(samples);
@@ -151,19 +153,45 @@ TEST_F(SdlOutputTest, PauseHoldsTheScheduleUntilResume) {
   WaitFor(250 * kMs);
   output.Pause();
   paused_since_ = SteadyNow();
-  const std::size_t at_pause = SamplesWritten();
-  ASSERT_TRUE(Eventually([&] { return SamplesWritten() > at_pause + kRate * 3 / 10; }));
+  // Suspended, the device takes no samples at all (its callback is held)...
+  ASSERT_TRUE(Eventually([&] { return output.CallbackHeld(); }));
+  const std::size_t at_hold = SamplesWritten();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(SamplesWritten(), at_hold) << "samples went on while suspended";
   suspended_ += SteadyNow() - paused_since_;
   paused_since_ = 0;
+  // ...and the tone goes on after it for what was left of its length.
   output.Resume();
+  EXPECT_TRUE(Eventually([&] { return !output.CallbackHeld(); }));
   WaitFor(400 * kMs);
   const auto samples = Played();
 
-  const auto stretches = SoundingStretches(samples);
-  ASSERT_EQ(stretches.size(), 2u) << "the tone should break for the pause and go on after it";
-  EXPECT_GE(stretches[1].first - stretches[0].last, static_cast<std::size_t>(kRate / 5));
-  const std::size_t sounded = stretches[0].length() + stretches[1].length();
+  std::size_t sounded = 0;
+  for (const auto& stretch : SoundingStretches(samples)) {
+    sounded += stretch.length();
+  }
   EXPECT_NEAR(static_cast<double>(sounded) * 1e6 / kRate, static_cast<double>(400 * kMs), 20 * kMs);
+}
+
+TEST_F(SdlOutputTest, CallbackIsHeldBetweenSoundsAndTheNextToneSoundsInFull) {
+  // Play begins with nothing queued: the device opens, and its callback is
+  // held at once, so SDL's thread does not wake a hundred times a second.
+  SdlOutput& output = Open();
+  output.Active();
+  ASSERT_TRUE(Eventually([&] { return output.DeviceOpen() && output.CallbackHeld(); }));
+  const std::size_t before = SamplesWritten();
+  output.Play(Tone{HostNow(), 200 * kMs, 440});
+  EXPECT_TRUE(Eventually([&] { return !output.CallbackHeld(); }));
+  // Held again once the tone has played out, with nothing of it lost.
+  ASSERT_TRUE(Eventually([&] { return output.CallbackHeld(); }));
+  const auto samples = Played();
+  const auto stretches = SoundingStretches(std::span<const float>(samples).subspan(before));
+  ASSERT_EQ(stretches.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(stretches[0].length()) * 1e6 / kRate,
+              static_cast<double>(200 * kMs), 2 * kMs);
+  EXPECT_NEAR(ZeroCrossingFrequency(samples, before + stretches[0].first,
+                                    before + stretches[0].last, kRate),
+              440.0, 0.005 * 440.0);
 }
 
 TEST_F(SdlOutputTest, IdleClosesOnceTheSchedulePlayedOutAndActiveReopens) {

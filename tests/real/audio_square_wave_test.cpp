@@ -163,7 +163,7 @@ TEST(SquareWave, SameSamplesHoweverTheBuffersAreCut) {
   const std::vector<Tone> tones = {Tone{3 * kMs, 40 * kMs, 440}, Tone{43 * kMs, 25 * kMs, 7902},
                                    Tone{90 * kMs, 33 * kMs, 38}};
   const auto whole = RenderSchedule(tones, 150 * kMs, 1'000'000);
-  for (std::size_t chunk : {1u, 7u, 480u, 512u}) {
+  for (std::size_t chunk : {1u, 7u, 480u, 512u, 768u}) {
     EXPECT_EQ(RenderSchedule(tones, 150 * kMs, chunk), whole) << "buffers of " << chunk;
   }
 }
