@@ -29,8 +29,8 @@ class TerminalScreen {
   static constexpr int kNeededRows = 24;
   bool LargeEnough() const;
 
-  // Sends what differs from the last picture, in one write. Throws
-  // ProgramEnd (status 1) when the terminal has gone.
+  // Sends what differs from the last picture, in one write. These three
+  // throw ProgramEnd (status 1) when the terminal has gone.
   void Show(const platform::Screen& model);
   // The last picture again, in full.
   void Redraw();
