@@ -37,8 +37,14 @@ std::string Shell(const std::string& command) {
 
 // The fields of /proc/<pid>/stat after the command's name: state first.
 std::vector<std::string> StatFields(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Read with stdio: a process that ends between the open and the read makes
+  // the read fail, which must mean "gone", not an exception.
+  std::string text;
+  if (FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r")) {
+    std::array<char, 1024> buffer{};
+    text.assign(buffer.data(), std::fread(buffer.data(), 1, buffer.size(), file));
+    std::fclose(file);
+  }
   const auto name_end = text.rfind(')');
   std::vector<std::string> fields;
   if (name_end == std::string::npos)
