@@ -1,7 +1,7 @@
 // The terminal renderer on a pseudo-terminal of 80 x 25: the bytes it
 // sends for each picture of a game, beside the least the same change
-// needs, and its time per picture (the comparison of the model, curses'
-// own work and the write to the terminal).
+// needs, and its time per picture (the comparison with the last picture,
+// the encoding of the changed runs and the write to the terminal).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,8 +72,8 @@ Screen EmptyWater() {
 }
 
 // A torpedo climbing alone from row 22 to row 2: each picture's row r holds
-// what row r + 2 held before, the case curses' line scrolling can mistake
-// for a scroll of the rows between.
+// what row r + 2 held before, the case a line-scrolling optimiser (as in
+// curses) mistakes for a scroll of the rows between.
 std::vector<Screen> LoneTorpedoClimb() {
   const Screen water = EmptyWater();
   std::vector<Screen> pictures{water};
