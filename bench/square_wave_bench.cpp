@@ -1,5 +1,5 @@
 // The square-wave renderer that the sound callback runs: samples per
-// second, in the callback's own buffers of 10 ms at 48 kHz, through one
+// second, in the callback's own buffers of 16 ms (768 samples) at 48 kHz, through one
 // second of a tone and one second of silence.
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@ namespace korvand::bench {
 namespace {
 
 constexpr int kSampleRate = 48'000;
-constexpr int kBufferSamples = 480;
+constexpr int kBufferSamples = 768;
 constexpr int kBuffersPerSecond = kSampleRate / kBufferSamples;
 
 void RenderOneSecond(benchmark::State& state, int frequency) {
