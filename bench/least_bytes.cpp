@@ -6,6 +6,7 @@
 
 #include "hosts/real/cell_doubling.h"
 #include "hosts/real/glyphs.h"
+#include "hosts/real/terminal_picture.h"
 
 namespace korvand::bench {
 
@@ -38,26 +39,6 @@ const std::string& Shorter(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-std::string Utf8(char32_t ch) {
-  std::string text;
-  if (ch < 0x80) {
-    text += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    text += static_cast<char>(0xC0 | (ch >> 6));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    text += static_cast<char>(0xE0 | (ch >> 12));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (ch >> 18));
-    text += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return text;
-}
 
 LeastBytes::Row LeastBytes::RowOf(const platform::Screen& screen, int row) const {
   Row cells{};
@@ -134,7 +115,7 @@ void LeastBytes::Runs(const platform::Screen& before, const platform::Screen& af
       bytes_ += MoveTo(row - 1, col);
       for (; col < kColumns && changed(col); ++col) {
         bytes_ += SetColour(new_cells[col].colour);
-        bytes_ += Utf8(new_cells[col].glyph);
+        bytes_ += hosts::Utf8(new_cells[col].glyph);
       }
       cursor_col_ = col;
       if (col == kColumns)

@@ -63,7 +63,5 @@ class LeastBytes {
   std::string bytes_;
 };
 
-// A character in UTF-8.
-std::string Utf8(char32_t ch);
 
 }  // namespace korvand::bench
