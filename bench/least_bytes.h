@@ -63,5 +63,4 @@ class LeastBytes {
   std::string bytes_;
 };
 
-
 }  // namespace korvand::bench
