@@ -41,7 +41,7 @@ soak: deps
 	./build-soak/tests/soak_tests --gtest_filter='Soak.*'
 
 clean:
-	rm -rf $(BUILD) build-bench build-sanitize
+	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak
 
 # make install    installs the game into $(PREFIX)/games and its manual page
 #                 into $(PREFIX)/share/man/man6 (DESTDIR=... stages it)
