@@ -70,26 +70,6 @@ bool AnyRowHas(const std::vector<std::string>& rows, const std::string& text) {
 
 }  // namespace
 
-std::string KorvandBinary() {
-  const char* binary = std::getenv("KORVAND_BINARY");
-  return binary != nullptr && fs::exists(binary) ? binary : "";
-}
-
-bool Have(const std::string& command) {
-  return std::system(("command -v " + command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto give_up = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (done())
-      return true;
-    if (std::chrono::steady_clock::now() > give_up)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
 bool ProcessAlive(pid_t pid) {
   const auto fields = StatFields(pid);
   return !fields.empty() && fields[0] != "Z" && fields[0] != "X";

@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_under_test.h"
+
 namespace korvand::faults {
 
-// The program under test (KORVAND_BINARY from CTest), or empty when missing.
-std::string KorvandBinary();
-bool Have(const std::string& command);  // on the PATH
-
-// Polls `done` every few milliseconds until it holds or `limit` passes.
-bool Eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10));
+using test_support::Eventually;
+using test_support::Have;
+using test_support::KorvandBinary;
 
 // A process that is not our child: alive, and the CPU it has used.
 bool ProcessAlive(pid_t pid);     // false once gone or a zombie

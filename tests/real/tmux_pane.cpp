@@ -15,13 +15,6 @@ namespace korvand::e2e {
 
 namespace fs = std::filesystem;
 
-std::string KorvandBinary() {
-  const char* binary = std::getenv("KORVAND_BINARY");
-  if (binary == nullptr || !fs::exists(binary))
-    return {};
-  return binary;
-}
-
 bool TmuxAvailable() {
   return RunShell("command -v tmux >/dev/null 2>&1").status == 0;
 }
@@ -211,17 +204,6 @@ std::vector<std::string> TmuxPane::CaptureWithAttributes() const {
   for (std::string line; std::getline(lines, line);)
     rows.push_back(line);
   return rows;
-}
-
-bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto give_up = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (done())
-      return true;
-    if (std::chrono::steady_clock::now() > give_up)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
-  }
 }
 
 }  // namespace korvand::e2e

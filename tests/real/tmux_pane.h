@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_under_test.h"
+
 namespace korvand::e2e {
 
-// The program under test (CTest passes it as KORVAND_BINARY), or empty.
-std::string KorvandBinary();
+using test_support::Eventually;
+using test_support::KorvandBinary;
 bool TmuxAvailable();
 
 // Quotes `text` for sh.
@@ -94,9 +96,5 @@ class TmuxPane {
   std::string socket_;
   std::string socket_path_;
 };
-
-// Polls `done` until it holds or `limit` passes; true when it held.
-bool Eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 }  // namespace korvand::e2e
