@@ -131,7 +131,7 @@ void FrameLoop(Game& game) {
 int PlayKorvand(platform::Host& host, const platform::PlatformOptions& options) {
   platform::Platform platform(host, options);
   Game game(platform);
-  return platform::PlatformRun(platform, host, [&] { RunProgram(game); });
+  return platform::PlatformRun(host, [&] { RunProgram(game); });
 }
 
 }  // namespace korvand::game

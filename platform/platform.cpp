@@ -275,8 +275,7 @@ long Platform::frames_begun() const {
   return state_->frames_begun;
 }
 
-int PlatformRun(Platform& platform, Host& host, const std::function<void()>& program) {
-  (void)platform;
+int PlatformRun(Host& host, const std::function<void()>& program) {
   try {
     program();
   } catch (const ProgramEnd& end) {

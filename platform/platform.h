@@ -82,6 +82,6 @@ class Platform {
 // Runs `program` on the platform and gives the exit status: 0 after
 // ProgramExit, 255 after a fatal report (shown through the host), or the
 // status of any other ProgramEnd. Sound is stopped on every way out.
-int PlatformRun(Platform& platform, Host& host, const std::function<void()>& program);
+int PlatformRun(Host& host, const std::function<void()>& program);
 
 }  // namespace korvand::platform

@@ -112,6 +112,14 @@ void KeyDecoder::Reset() {
   parameters_.clear();
 }
 
+void KeyDecoder::AddParameter(unsigned char byte) {
+  if (parameters_.size() >= kLongestParameters) {
+    state_ = State::kDiscard;
+  } else {
+    parameters_.push_back(static_cast<char>(byte));
+  }
+}
+
 void KeyDecoder::Byte(unsigned char byte) {
   switch (state_) {
     case State::kGround:
@@ -196,19 +204,15 @@ void KeyDecoder::Sequence(unsigned char byte) {
         state_ = State::kLinuxFunction;
       } else if (IsFinalByte(byte) || (byte == '$' && IsPlainNumbers(parameters_))) {
         Finish(byte);
-      } else if (parameters_.size() >= kLongestParameters) {
-        state_ = State::kDiscard;
       } else {
-        parameters_.push_back(static_cast<char>(byte));
+        AddParameter(byte);
       }
       break;
     case State::kSs3:
       if (IsFinalByte(byte)) {
         Finish(byte);
-      } else if (parameters_.size() >= kLongestParameters) {
-        state_ = State::kDiscard;
       } else {
-        parameters_.push_back(static_cast<char>(byte));
+        AddParameter(byte);
       }
       break;
     case State::kLinuxFunction:

@@ -38,6 +38,9 @@ class KeyDecoder {
   void Sequence(unsigned char byte);
   void Utf8(unsigned char byte);
   void Finish(unsigned char final_byte);
+  // Keeps a sequence's parameter byte; a sequence too long to be a key is
+  // discarded whole.
+  void AddParameter(unsigned char byte);
   void Emit(platform::Key key) { keys_.push_back(key); }
   void Reset();
 

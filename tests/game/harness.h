@@ -66,7 +66,7 @@ class Harness {
   Ended Run(long stop = -1) {
     stop_at_frame = stop;
     try {
-      status = platform::PlatformRun(platform, host, [this] { game::RunProgram(game); });
+      status = platform::PlatformRun(host, [this] { game::RunProgram(game); });
       return Ended::kExit;
     } catch (const hosts::ScriptEnded&) {
       return Ended::kScriptRanOut;

@@ -65,7 +65,7 @@ TEST(FailureTest, EveryOutOfRangeValueEndsTheProgramWithStatus255AndTheReport) {
     hosts::ScriptedHost host;
     Platform platform(host);
     bool went_on = false;
-    const int status = PlatformRun(platform, host, [&] {
+    const int status = PlatformRun(host, [&] {
       platform.MusicPlay("mb l8 c");  // sound that the end must stop
       bad.call(platform);
       went_on = true;
@@ -89,7 +89,7 @@ TEST(FailureTest, EveryOutOfRangeValueEndsTheProgramWithStatus255AndTheReport) {
 TEST(FailureTest, TheEdgesOfEachRangeAreAccepted) {
   hosts::ScriptedHost host;
   Platform platform(host);
-  const int status = PlatformRun(platform, host, [&] {
+  const int status = PlatformRun(host, [&] {
     platform.ConsoleLocate(25, 80, 1);
     platform.ConsoleLocate(1.4f, 1.5f, 0);  // rounds to 1, 2
     platform.ConsoleSetColor(31, 255);
@@ -115,7 +115,7 @@ TEST(FailureTest, TheEdgesOfEachRangeAreAccepted) {
 TEST(ProgramExitTest, EndsWithStatusZeroSoundStoppedAndTheStartingWidthBack) {
   hosts::ScriptedHost host;
   Platform platform(host);
-  const int status = PlatformRun(platform, host, [&] {
+  const int status = PlatformRun(host, [&] {
     platform.ConsoleSetWidth(40);
     platform.MusicPlay("mb o3 l8;defefefgg");
     platform.ProgramExit();
@@ -129,9 +129,9 @@ TEST(ProgramExitTest, EndsWithStatusZeroSoundStoppedAndTheStartingWidthBack) {
 TEST(PlatformRunTest, GivesTheStatusOfAnyOtherEndAndLetsOtherExceptionsThrough) {
   hosts::ScriptedHost host;
   Platform platform(host);
-  EXPECT_EQ(PlatformRun(platform, host, [] { throw ProgramEnd{3, ""}; }), 3);
+  EXPECT_EQ(PlatformRun(host, [] { throw ProgramEnd{3, ""}; }), 3);
   EXPECT_EQ(host.sound_stops().size(), 1u);
-  EXPECT_THROW(PlatformRun(platform, host, [&] { platform.KeyAwait(); }), hosts::ScriptEnded);
+  EXPECT_THROW(PlatformRun(host, [&] { platform.KeyAwait(); }), hosts::ScriptEnded);
 }
 
 }  // namespace
