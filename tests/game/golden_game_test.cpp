@@ -1,0 +1,200 @@
+// A recorded run of two whole games, compared with golden files: every tone
+// and sound stop, a handful of screens (cells, colours, cursor) and the
+// shape of the run. The first game is a busy gunner that steers, hits and
+// earns bonuses until the clock runs out; the answer plays again; the second
+// ends with F1 and the answer ends the program.
+//
+// The golden files change only on purpose:
+//   KORVAND_REGENERATE_GOLDEN=1 ./build/tests/game_tests --gtest_filter='GoldenGame.*'
+// rewrites them from the run as it now is; review the diff before keeping it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hosts/real/glyphs.h"
+#include "hosts/real/terminal_picture.h"
+#include "tests/game/harness.h"
+
+namespace korvand::testing {
+namespace {
+
+using platform::keys::kF1;
+using platform::keys::kLeft;
+using platform::keys::kRight;
+using platform::keys::kUp;
+
+const std::filesystem::path kGoldenDir =
+    std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "game" / "golden";
+
+bool Regenerating() {
+  const char* flag = std::getenv("KORVAND_REGENERATE_GOLDEN");
+  return flag != nullptr && std::string(flag) == "1";
+}
+
+// A screen as text: its glyphs row by row, then each cell's foreground (one
+// character of 0-9a-v) and background, and where the cursor stands.
+std::string ScreenText(const Screen& screen) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuv";
+  std::ostringstream out;
+  out << "width " << screen.width << ", cursor " << screen.cursor_row << "," << screen.cursor_col
+      << (screen.cursor_visible ? " shown" : " hidden") << "\n";
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    out << '|';
+    for (int col = 1; col <= screen.width; ++col)
+      out << hosts::Utf8(hosts::Cp437ToUnicode(screen.at(row, col).ch));
+    out << "|\n";
+  }
+  out << "foreground\n";
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int col = 1; col <= screen.width; ++col)
+      out << kDigits[screen.at(row, col).fg & 31];
+    out << '\n';
+  }
+  out << "background\n";
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int col = 1; col <= screen.width; ++col)
+      out << kDigits[screen.at(row, col).bg & 7];
+    out << '\n';
+  }
+  return out.str();
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Compares `actual` with the golden file `name`, or rewrites it.
+void ExpectGolden(const std::string& name, const std::string& actual) {
+  const std::filesystem::path path = kGoldenDir / name;
+  if (Regenerating()) {
+    std::filesystem::create_directories(kGoldenDir);
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
+  EXPECT_EQ(ReadFile(path), actual) << "the run differs from " << path;
+}
+
+bool Contains(const Screen& screen, const std::string& text) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    if (Row(screen, row).find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+bool ShowsExplosion(const Screen& screen) {
+  for (int row = 4; row <= 10; row += 2) {
+    if (Row(screen, row).find('\xDB') != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+class GoldenGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run.host.RecordScreens(true);
+    // Each key a second after its screen is up, so that every screen is shown.
+    run.host.TypeAt(kSecond, "x");
+    run.host.TypeAt(2 * kSecond, "\r");
+    FireWhenSure(run);
+    // Steering on top of the gunner: it fires from wherever the sight is.
+    const std::function<void(long)> gunner = run.on_frame;
+    run.on_frame = [this, gunner](long frame) {
+      if (game == 1) {
+        if (frame == 40 || frame == 300)
+          run.host.Press(kLeft);
+        if (frame == 52 || frame == 310)
+          run.host.Press(kUp);
+        if (frame == 120)
+          run.host.Press(kRight);
+        if (frame == 140)
+          run.host.Press(kUp);
+      }
+      if (game == 2 && ++second_game_frames == 230)
+        run.host.Press(kF1);
+      gunner(frame);
+    };
+    // The answers, typed as each question is asked: y and Enter, then Enter
+    // for the second game's instructions; n and Enter after the second.
+    run.host.OnStepBoundary([this] {
+      const bool asked = Text(run.screen(), 2, 3, 18) == "try again? (Y/N)";
+      if (asked && !answered) {
+        answered = true;
+        const Micros now = run.host.Now();
+        if (game == 1) {
+          run.host.TypeAt(now + kSecond, "y\r");
+          run.host.TypeAt(now + 2 * kSecond, "\r");
+        } else {
+          run.host.TypeAt(now + kSecond, "n\r");
+        }
+        ++game;
+      } else if (!asked) {
+        answered = false;
+      }
+    });
+  }
+
+  Harness run;
+  int game = 1;
+  long second_game_frames = 0;
+  bool answered = false;
+};
+
+TEST_F(GoldenGame, TwoWholeGamesPlayAsRecorded) {
+  ASSERT_EQ(run.Run(), Ended::kExit);
+
+  std::ostringstream tones;
+  for (const platform::Tone& tone : run.host.tones())
+    tones << tone.start << ' ' << tone.length << ' ' << tone.frequency << '\n';
+  for (const Micros stop : run.host.sound_stops())
+    tones << "stop " << stop << '\n';
+  ExpectGolden("tones.txt", tones.str());
+
+  // The screens: the first of each kind that the run presented.
+  const auto& shown = run.host.shown();
+  auto first = [&](auto&& matches, std::size_t from = 0) {
+    for (std::size_t i = from; i < shown.size(); ++i) {
+      if (matches(shown[i].screen))
+        return i;
+    }
+    ADD_FAILURE() << "no such screen was shown";
+    return shown.size() - 1;
+  };
+  const std::size_t title = first([](const Screen& s) { return Contains(s, "PRESS ANY KEY"); });
+  const std::size_t instructions =
+      first([](const Screen& s) { return Contains(s, "Press RETURN key"); });
+  const std::size_t explosion = first(ShowsExplosion, instructions);
+  const std::size_t game_over = first([](const Screen& s) { return Contains(s, "try again?"); });
+  const std::size_t second_game_over =
+      first([](const Screen& s) { return Contains(s, "try again?"); },
+            first([](const Screen& s) { return Contains(s, "Press RETURN key"); }, game_over));
+  ExpectGolden("title.txt", ScreenText(shown[title].screen));
+  ExpectGolden("instructions.txt", ScreenText(shown[instructions].screen));
+  ExpectGolden("explosion.txt", ScreenText(shown[explosion].screen));
+  ExpectGolden("play.txt", ScreenText(run.End(200).screen));
+  ExpectGolden("game_over.txt", ScreenText(shown[game_over].screen));
+  ExpectGolden("second_game_over.txt", ScreenText(shown[second_game_over].screen));
+  ExpectGolden("last.txt", ScreenText(shown.back().screen));
+
+  std::ostringstream summary;
+  summary << "status " << run.status << "\nframes " << run.platform.frames_begun() << "\npresents "
+          << run.host.presents() << "\nwaits " << run.host.waits() << "\nend time "
+          << run.host.Now() << "\nsecond game score " << run.state().score
+          << "\nsecond game frames " << second_game_frames << '\n';
+  for (std::size_t i : {title, instructions, explosion, game_over, second_game_over})
+    summary << "screen at " << shown[i].time << " frame " << shown[i].frame << '\n';
+  ExpectGolden("summary.txt", summary.str());
+  // What makes the recording worth having: the first game earned bonuses.
+  EXPECT_GE(run.End(594).state.bonus_count, 1);
+}
+
+}  // namespace
+}  // namespace korvand::testing
