@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/real/cell_doubling.h"
-#include "hosts/real/glyphs.h"
-#include "hosts/real/terminal_picture.h"
+#include "hosts/terminal/cell_doubling.h"
+#include "hosts/terminal/glyphs.h"
+#include "hosts/terminal/terminal_picture.h"
 
 namespace korvand::bench {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "hosts/real/colours.h"
+#include "hosts/terminal/colours.h"
 #include "platform/screen.h"
 
 namespace korvand::bench {

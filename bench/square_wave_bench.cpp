@@ -6,8 +6,8 @@
 #include <array>
 #include <span>
 
-#include "hosts/real/audio_schedule.h"
-#include "hosts/real/audio_square_wave.h"
+#include "hosts/sound/tone_schedule.h"
+#include "hosts/sound/square_wave.h"
 
 namespace korvand::bench {
 namespace {

@@ -61,8 +61,8 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(const RealHostOptions& options
     return nullptr;
   }
   host->audio_ = options.mute
-                     ? AudioOutput::Silent()
-                     : AudioOutput::OpenDevice([clock = &host->clock_] { return clock->Now(); });
+                     ? SoundOutput::Silent()
+                     : SoundOutput::OpenDevice([clock = &host->clock_] { return clock->Now(); });
   host->terminal_->Resized();
   g_active = host.get();
   return host;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "hosts/real/audio_output.h"
+#include "hosts/sound/sound_output.h"
 #include "hosts/real/host_clock.h"
-#include "hosts/real/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 #include "hosts/real/real_host.h"
 #include "hosts/real/signals.h"
 #include "hosts/real/stderr_capture.h"
@@ -59,7 +59,7 @@ class TerminalHost final : public RealHost {
   std::unique_ptr<StderrCapture> stderr_;
   std::unique_ptr<SignalWatch> signals_;
   std::unique_ptr<TerminalScreen> terminal_;
-  std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<SoundOutput> audio_;
   HostClock clock_;
   KeyDecoder decoder_;
   int holds_ = 0;

@@ -9,9 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "hosts/real/picture_encoder.h"
-#include "hosts/real/terminal_codes.h"
-#include "hosts/real/terminal_picture.h"
+#include "hosts/real/terminfo_codes.h"
+#include "hosts/terminal/picture_encoder.h"
+#include "hosts/terminal/terminal_codes.h"
+#include "hosts/terminal/terminal_picture.h"
 #include "platform/screen.h"
 
 namespace korvand::hosts {

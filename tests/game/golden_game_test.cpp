@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "hosts/real/glyphs.h"
-#include "hosts/real/terminal_picture.h"
+#include "hosts/terminal/glyphs.h"
+#include "hosts/terminal/terminal_picture.h"
 #include "tests/game/harness.h"
 
 namespace korvand::testing {

@@ -1,0 +1,12 @@
+// The codes of the terminal that curses has set up, read from its terminfo
+// description into the record the renderer is given.
+#pragma once
+
+#include "hosts/terminal/terminal_codes.h"
+
+namespace korvand::hosts {
+
+// Only valid after newterm.
+TerminalCodes ReadTerminalCodes();
+
+}  // namespace korvand::hosts

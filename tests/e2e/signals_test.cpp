@@ -1,0 +1,95 @@
+// Each ending signal on each screen of the game, sent by kill() or typed
+// as the terminal's interrupt and quit keys: the program ends at once
+// with 128 plus the signal, and the shell gets back its terminal as it was,
+// modes and all, with its prompt and without the game's screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "tests/e2e/fault_fixture.h"
+
+namespace korvand::faults {
+namespace {
+
+enum class Screen { kTitle, kInstructions, kPlay, kExplosion, kGameOver };
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  const char* key;  // typed instead of kill(): the terminal's own interrupt and quit keys
+  Screen screen;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SignalOnScreen : public FaultTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(SignalOnScreen, EndsTheGameAndGivesTheTerminalBack) {
+  const SignalCase& c = GetParam();
+  // A slow pace for the explosion, so that a hit can be aimed from outside.
+  pane.StartGame({"--mute", "--fps", c.screen == Screen::kExplosion ? "5" : "10"});
+  const pid_t game = pane.GamePid();
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(Eventually([&] { return ShowsTitle(pane.Capture()); }));
+  if (c.screen != Screen::kTitle) {
+    pane.Keys({"x"});
+    ASSERT_TRUE(Eventually([&] { return ShowsInstructions(pane.Capture()); }));
+  }
+  if (c.screen >= Screen::kPlay) {
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(Eventually([&] { return ShowsPlay(pane.Capture()); }));
+  }
+  if (c.screen == Screen::kExplosion) {
+    ASSERT_TRUE(AimUntilExplosion()) << "no hit to interrupt within the time allowed";
+  }
+  if (c.screen == Screen::kGameOver) {
+    pane.Keys({"F1"});
+    ASSERT_TRUE(Eventually([&] { return ShowsGameOver(pane.Capture()); }));
+  }
+  if (c.key != nullptr) {
+    pane.Keys({c.key});
+  } else {
+    ASSERT_EQ(kill(game, c.signal), 0);
+  }
+
+  ASSERT_TRUE(pane.GameEnded()) << "the game did not end after " << c.name;
+  EXPECT_EQ(pane.GameStatus(), 128 + c.signal);
+  EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
+  EXPECT_TRUE(Eventually([&] { return pane.BackAtPrompt(); })) << Picture();
+  EXPECT_FALSE(ProcessAlive(game));
+}
+
+std::vector<SignalCase> AllCases() {
+  struct Way {
+    const char* name;
+    int signal;
+    const char* key;
+  };
+  const Way signals[] = {{"SIGHUP", SIGHUP, nullptr},   {"SIGTERM", SIGTERM, nullptr},
+                         {"SIGQUIT", SIGQUIT, nullptr}, {"SIGINT", SIGINT, nullptr},
+                         {"CtrlC", SIGINT, "C-c"},      {"CtrlBackslash", SIGQUIT, "C-\\"}};
+  const std::pair<const char*, Screen> screens[] = {{"Title", Screen::kTitle},
+                                                    {"Instructions", Screen::kInstructions},
+                                                    {"Play", Screen::kPlay},
+                                                    {"Explosion", Screen::kExplosion},
+                                                    {"GameOver", Screen::kGameOver}};
+  static std::vector<std::string> names;
+  std::vector<SignalCase> cases;
+  names.reserve(std::size(signals) * std::size(screens));
+  for (const Way& way : signals) {
+    for (const auto& [screen_name, screen] : screens) {
+      names.push_back(std::string(way.name) + "On" + screen_name);
+      cases.push_back({names.back().c_str(), way.signal, way.key, screen});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignalOnEveryScreen, SignalOnScreen, ::testing::ValuesIn(AllCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace korvand::faults

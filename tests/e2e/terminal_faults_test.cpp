@@ -1,0 +1,166 @@
+// The terminal misbehaving under the game: going away altogether, being
+// resized over and over, and sending bytes that are no key.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/fault_fixture.h"
+
+namespace korvand::faults {
+namespace {
+
+using std::chrono::milliseconds;
+
+bool ToPlay(ShellPane& pane) {
+  if (!Eventually([&] { return ShowsTitle(pane.Capture()); }))
+    return false;
+  pane.Keys({"x"});
+  if (!Eventually([&] { return ShowsInstructions(pane.Capture()); }))
+    return false;
+  pane.Keys({"Enter"});
+  return Eventually([&] { return ShowsPlay(pane.Capture()); });
+}
+
+// The server killed: the pane's terminal is gone. Whether the hang-up
+// reaches the game or is ignored (as under nohup, when only failing reads
+// and writes tell), the game must end within a few seconds and must not
+// spin meanwhile.
+struct Loss {
+  const char* name;
+  const char* before;  // shell text in the game's script
+};
+
+void PrintTo(const Loss& loss, std::ostream* out) {
+  *out << loss.name;
+}
+
+class TerminalGone : public FaultTest, public ::testing::WithParamInterface<Loss> {};
+
+TEST_P(TerminalGone, EndsTheGameWithoutSpinning) {
+  pane.StartGame({"--mute"}, GetParam().before);
+  const pid_t game = pane.GamePid();
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(ToPlay(pane));
+  const long ticks_before = ProcessCpuTicks(game);
+  pane.KillServer();
+  const bool ended = Eventually([&] { return !ProcessAlive(game); }, std::chrono::seconds(5));
+  const long ticks = ProcessCpuTicks(game);
+  EXPECT_TRUE(ended) << "the game outlived its terminal by 5 s";
+  // A busy loop would use nearly all of those seconds.
+  if (ticks >= 0) {
+    EXPECT_LT(ticks - ticks_before, sysconf(_SC_CLK_TCK) / 2)
+        << "CPU ticks while the terminal was gone";
+  }
+  if (std::string(GetParam().before).empty())
+    return;
+  // With the hang-up ignored the script outlives the terminal and notes the
+  // status: an ordinary end, not a crash.
+  ASSERT_TRUE(pane.GameEnded());
+  EXPECT_GT(pane.GameStatus(), 0);
+  EXPECT_LT(pane.GameStatus(), 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalGone,
+                         ::testing::Values(Loss{"HangUp", ""},
+                                           Loss{"HangUpIgnored", "trap '' HUP"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Many resizes in a burst during play, too small among them: once the
+// terminal is 80 by 25 again the game goes on, its clock running, and ends
+// as usual with the terminal given back.
+TEST_F(FaultTest, AResizeStormDuringPlayLeavesTheGameGoingOn) {
+  pane.StartGame({"--mute"});
+  ASSERT_TRUE(ToPlay(pane));
+  std::mt19937 rng(4418);
+  for (int i = 0; i < 80; ++i) {
+    pane.Resize(std::uniform_int_distribution<int>(20, 160)(rng),
+                std::uniform_int_distribution<int>(5, 60)(rng));
+  }
+  pane.Resize(80, 25);
+  int clock = -1;
+  ASSERT_TRUE(Eventually([&] {
+    const auto rows = pane.Capture();
+    clock = ClockShown(rows);
+    return ShowsPlay(rows) && clock > 0;
+  })) << Picture();
+  ASSERT_TRUE(Eventually([&] { return ClockShown(pane.Capture()) < clock; }))
+      << "the clock stopped at " << clock << Picture();
+  pane.Keys({"F1"});
+  ASSERT_TRUE(Eventually([&] { return ShowsGameOver(pane.Capture()); })) << Picture();
+  pane.Keys({"n", "Enter"});
+  ASSERT_TRUE(pane.GameEnded());
+  EXPECT_EQ(pane.GameStatus(), 0);
+  EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
+  EXPECT_TRUE(Eventually([&] { return pane.BackAtPrompt(); })) << Picture();
+}
+
+// Bytes that are no key: broken and overlong UTF-8, surrogates, code
+// points past the last, characters the screen cannot show, and escape
+// sequences of keys the program does not know. Each group comes in one
+// piece, as a terminal sends it.
+const std::vector<std::vector<unsigned char>> kNoKeys = {
+    {0xff},
+    {0xfe, 0x80, 0xbf},
+    {0xc0, 0x80},                     // an overlong NUL
+    {0xed, 0xa0, 0x80},               // a surrogate
+    {0xf4, 0x90, 0x80, 0x80},         // past U+10FFFF
+    {0xf0, 0x9f, 0x98, 0x80},         // a face: no code-page-437 glyph
+    {0xe2, 0x82},                     // cut short (the next key goes on)
+    {0x1b, '[', '9', '9', '~'},       // an unknown numbered key
+    {0x1b, '[', '1', ';', '5', 'Z'},  // an unknown letter
+    {0x1b, 'O', 'Z'},                 // an unknown keypad key
+    {0x1b, '[', '?', '1', '2', 'h'},  // a private mode, not a key
+    {0x1b, '[', '1', ';', '2', ';', '3', ';', '4', ';',
+     '5',  ';', '6', ';', '7', ';', '8', ';', '9', '~'},  // parameters longer than any key's
+    {0x01, 0x02, 0x0b, 0x0c, 0x0e, 0x1d, 0x1e, 0x1f},     // control bytes: no key, and no signal
+};
+
+void TypeWithNoKeysBetween(ShellPane& pane, const std::string& text) {
+  for (char c : text) {
+    pane.Type(std::string(1, c));
+    for (const auto& bytes : kNoKeys)
+      pane.Bytes(bytes);
+  }
+}
+
+TEST_F(FaultTest, BytesThatAreNoKeyReachNothingInTheLineInput) {
+  pane.StartGame({"--mute"});
+  ASSERT_TRUE(Eventually([&] { return ShowsTitle(pane.Capture()); }));
+  pane.Keys({"x"});
+  ASSERT_TRUE(Eventually([&] { return ShowsInstructions(pane.Capture()); }));
+  TypeWithNoKeysBetween(pane, "ab");
+  pane.Bytes({0xc3, 0xa9});  // é is a key: the line shows it
+  pane.Type("c");
+  const std::string prompt = "           Press RETURN key to begin? ";
+  ASSERT_TRUE(Eventually([&] {
+    const auto rows = pane.Capture();
+    return rows.size() >= 21 && rows[20] == prompt + "abéc";
+  })) << Picture();
+  const auto rows = pane.Capture();
+  for (int row = 22; row <= 25; ++row)
+    EXPECT_EQ(rows[row - 1], "") << "row " << row << Picture();
+  EXPECT_EQ(rows[2], "         Welcome to Kor-Vand (Version 1.0)");
+  pane.Keys({"Enter"});
+  ASSERT_TRUE(Eventually([&] { return ShowsPlay(pane.Capture()); })) << Picture();
+
+  // And at the replay question: only the n decides, and the program ends.
+  pane.Keys({"F1"});
+  ASSERT_TRUE(Eventually([&] { return ShowsGameOver(pane.Capture()); })) << Picture();
+  TypeWithNoKeysBetween(pane, "n");
+  ASSERT_TRUE(Eventually([&] {
+    const auto r = pane.Capture();
+    return r.size() >= 2 && r[1] == "  try again? (Y/N)? n";
+  })) << Picture();
+  pane.Keys({"Enter"});
+  ASSERT_TRUE(pane.GameEnded());
+  EXPECT_EQ(pane.GameStatus(), 0);
+  EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
+}
+
+}  // namespace
+}  // namespace korvand::faults
