@@ -9,6 +9,8 @@
 #include <ctime>
 
 #include "hosts/real/fatal_report.h"
+#include "hosts/sound/sdl_output.h"
+#include "hosts/sound/silent_output.h"
 #include "platform/program_end.h"
 
 namespace korvand::hosts {
@@ -60,9 +62,8 @@ std::unique_ptr<TerminalHost> TerminalHost::Start(const RealHostOptions& options
     host->stderr_->Release();
     return nullptr;
   }
-  host->audio_ = options.mute
-                     ? SoundOutput::Silent()
-                     : SoundOutput::OpenDevice([clock = &host->clock_] { return clock->Now(); });
+  host->audio_ = options.mute ? MakeSilentOutput()
+                              : MakeSdlOutput([clock = &host->clock_] { return clock->Now(); });
   host->terminal_->Resized();
   g_active = host.get();
   return host;
@@ -125,11 +126,7 @@ void TerminalHost::Wait(Micros deadline) {
     // played out; any wait with a deadline (play) opens it ahead of the
     // next shot, so no tone of play waits for an open.
     if (!idle_told) {
-      if (deadline == kForever) {
-        audio_->Idle();
-      } else {
-        audio_->Active();
-      }
+      audio_->BeforeWait(deadline);
       idle_told = true;
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};

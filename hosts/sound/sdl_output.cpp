@@ -23,7 +23,7 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
-std::unique_ptr<SoundOutput> SoundOutput::OpenDevice(Clock clock) {
+std::unique_ptr<SoundOutput> MakeSdlOutput(SoundOutput::Clock clock) {
   return std::make_unique<SdlOutput>(std::move(clock));
 }
 
@@ -105,6 +105,14 @@ void SdlOutput::Resume() {
   // The host's clock left the suspension out; the steady clock did not.
   if (schedule_end_ > clock_()) {
     RunUntilScheduleEnd();
+  }
+}
+
+void SdlOutput::BeforeWait(Micros deadline) {
+  if (deadline == platform::kForever) {
+    Idle();
+  } else {
+    Active();
   }
 }
 

@@ -26,12 +26,16 @@
 #include <thread>
 
 #include "hosts/sound/sound_output.h"
-#include "hosts/sound/tone_schedule.h"
 #include "hosts/sound/square_wave.h"
+#include "hosts/sound/tone_schedule.h"
 
 namespace korvand::hosts {
 
 struct SdlApi;
+
+// Starts opening the sound device beside the caller and returns at once;
+// falls back to silence when the device cannot be opened.
+std::unique_ptr<SoundOutput> MakeSdlOutput(SoundOutput::Clock clock);
 
 class SdlOutput final : public SoundOutput {
  public:
@@ -60,8 +64,13 @@ class SdlOutput final : public SoundOutput {
   void Stop() override;
   void Pause() override;
   void Resume() override;
-  void Idle() override;
-  void Active() override;
+  void BeforeWait(platform::Micros deadline) override;
+  // A wait for a key alone: the device closes once the schedule has played
+  // out (and kIdleLinger later), until the next Play or Active.
+  void Idle();
+  // A wait with a deadline: the device opens now, so the next tone need not
+  // wait for it.
+  void Active();
   // Waits for an open under way to succeed or fail.
   std::string UnavailableReason() const override;
 

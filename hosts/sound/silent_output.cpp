@@ -1,4 +1,4 @@
-#include "hosts/sound/sound_output.h"
+#include "hosts/sound/silent_output.h"
 
 namespace korvand::hosts {
 
@@ -12,13 +12,13 @@ class SilentOutput final : public SoundOutput {
   void Stop() override {}
   void Pause() override {}
   void Resume() override {}
-  void Idle() override {}
+  void BeforeWait(platform::Micros) override {}
   std::string UnavailableReason() const override { return {}; }
 };
 
 }  // namespace
 
-std::unique_ptr<SoundOutput> SoundOutput::Silent() {
+std::unique_ptr<SoundOutput> MakeSilentOutput() {
   return std::make_unique<SilentOutput>();
 }
 
