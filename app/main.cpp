@@ -2,6 +2,7 @@
 // status, and the terminal given back on every way out.
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/program_end.h"
 
 namespace {
+
+constexpr int kFailed = 1;
 
 std::terminate_handler g_previous_terminate = nullptr;
 
@@ -22,17 +25,15 @@ std::terminate_handler g_previous_terminate = nullptr;
   std::abort();
 }
 
+// Every failure, at start or later, ends here: the host's members give the
+// terminal back as they unwind, and only then is the failure told.
 int Play(const korvand::app::Options& options) {
-  auto start = korvand::hosts::StartRealHost({.mute = options.mute});
-  if (!start.host) {
-    std::fprintf(stderr, "%s\n", start.error.c_str());
-    return 1;
-  }
-  korvand::hosts::RealHost& host = *start.host;
-  int status = 1;
+  std::optional<korvand::hosts::RealHost> host;
+  int status = kFailed;
   std::string failure;
   try {
-    status = korvand::game::PlayKorvand(host, options.platform);
+    host.emplace(korvand::hosts::RealHostOptions{.mute = options.mute});
+    status = korvand::game::PlayKorvand(*host, options.platform);
   } catch (const korvand::platform::ProgramEnd& end) {
     status = end.status;
   } catch (const std::exception& error) {
@@ -40,10 +41,12 @@ int Play(const korvand::app::Options& options) {
   } catch (...) {
     failure = "unknown failure";
   }
-  host.Restore();
-  if (!failure.empty())
+  const std::string sound = host ? host->FinishSound() : "";
+  host.reset();
+  if (!failure.empty()) {
     std::fprintf(stderr, "korvand: %s\n", failure.c_str());
-  const std::string sound = host.SoundMessage();
+    status = kFailed;
+  }
   if (!sound.empty())
     std::fprintf(stderr, "%s\n", sound.c_str());
   return status;

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -24,9 +25,12 @@ void AwaitOneKey(int wake_fd) {
   tcsetattr(STDIN_FILENO, TCSANOW, &single);
 
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
-  while (poll(fds, wake_fd >= 0 ? 2 : 1, -1) < 0) {
-  }
-  if (fds[0].revents != 0) {
+  // A signal may interrupt the wait; any other error ends it, keyless.
+  int ready = 0;
+  do {
+    ready = poll(fds, wake_fd >= 0 ? 2 : 1, -1);
+  } while (ready < 0 && errno == EINTR);
+  if (ready > 0 && fds[0].revents != 0) {
     // The whole key, escape sequence and all, so none of it reaches the shell.
     char bytes[64];
     while (read(STDIN_FILENO, bytes, sizeof bytes) > 0 && poll(fds, 1, kRestOfKeyMillis) > 0) {

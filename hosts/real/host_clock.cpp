@@ -29,28 +29,22 @@ Micros SystemTimeOfDay() {
 }
 
 Micros HostClock::Now() const {
-  std::lock_guard lock(mutex_);
   const Micros system = holds_ > 0 ? held_since_ : SystemMonotonic();
   return system - held_total_;
 }
 
-void HostClock::BeginHold() {
-  std::lock_guard lock(mutex_);
-  if (holds_++ == 0)
-    held_since_ = SystemMonotonic();
+bool HostClock::BeginHold() {
+  if (holds_++ > 0)
+    return false;
+  held_since_ = SystemMonotonic();
+  return true;
 }
 
-void HostClock::EndHold() {
-  std::lock_guard lock(mutex_);
-  if (holds_ == 0)
-    return;
-  if (--holds_ == 0)
-    held_total_ += SystemMonotonic() - held_since_;
-}
-
-bool HostClock::held() const {
-  std::lock_guard lock(mutex_);
-  return holds_ > 0;
+bool HostClock::EndHold() {
+  if (holds_ == 0 || --holds_ > 0)
+    return false;
+  held_total_ += SystemMonotonic() - held_since_;
+  return true;
 }
 
 }  // namespace korvand::hosts

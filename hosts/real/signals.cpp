@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace korvand::hosts {
 
@@ -40,7 +42,8 @@ void Catch(int signal) {
 
 SignalWatch::SignalWatch() {
   if (pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-    throw std::runtime_error("no pipe for the signals");
+    throw std::runtime_error(std::string("cannot watch for signals: no pipe (") +
+                             std::strerror(errno) + ")");
   g_pending = 0;
   for (int signal : kCaught) {
     sigaction(signal, nullptr, &g_previous[signal]);

@@ -1,4 +1,4 @@
-#include "hosts/real/terminal_host.h"
+#include "hosts/real/real_host.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <stdexcept>
 
 #include "hosts/real/fatal_report.h"
 #include "hosts/sound/sdl_output.h"
@@ -31,7 +32,9 @@ constexpr Micros kLookInterval = 1'000;
 constexpr int kTerminalGone = 1;
 constexpr bool kPipeReady = true;
 
-TerminalHost* g_active = nullptr;  // for the last-resort exit
+// What the last-resort exit gives back; set while a host holds the terminal.
+TerminalScreen* g_hasty_terminal = nullptr;
+StderrCapture* g_hasty_stderr = nullptr;
 
 timespec Timespec(Micros micros) {
   return timespec{static_cast<time_t>(micros / 1'000'000),
@@ -39,76 +42,83 @@ timespec Timespec(Micros micros) {
 }
 
 void ThrowIfEnding(const SignalSet& signals) {
-  if (signals.Has(SIGINT))
-    throw ProgramEnd{128 + SIGINT, ""};
-  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     if (signals.Has(signal))
       throw ProgramEnd{128 + signal, ""};
   }
 }
 
+std::unique_ptr<TerminalScreen> OpenTerminal() {
+  std::string error;
+  auto terminal = TerminalScreen::Open(error);
+  if (!terminal)
+    throw std::runtime_error(error);
+  return terminal;
+}
+
 }  // namespace
 
-std::unique_ptr<TerminalHost> TerminalHost::Start(const RealHostOptions& options,
-                                                  std::string& error) {
-  std::unique_ptr<TerminalHost> host(new TerminalHost);
-  host->stderr_ = std::make_unique<StderrCapture>();
-  // Our handlers first, so that curses leaves SIGTSTP and SIGWINCH to us.
-  host->signals_ = std::make_unique<SignalWatch>();
-  host->terminal_ = TerminalScreen::Open(error);
-  if (!host->terminal_) {
-    host->restored_ = true;
-    host->signals_->Release();
-    host->stderr_->Release();
-    return nullptr;
-  }
-  host->audio_ = options.mute ? MakeSilentOutput()
-                              : MakeSdlOutput([clock = &host->clock_] { return clock->Now(); });
-  host->terminal_->Resized();
-  g_active = host.get();
-  return host;
+RealHost::TerminalRequired::TerminalRequired() {
+  if (!isatty(STDIN_FILENO))
+    throw std::runtime_error("standard input is not a terminal");
+  if (!isatty(STDOUT_FILENO))
+    throw std::runtime_error("standard output is not a terminal");
 }
 
-TerminalHost::~TerminalHost() {
-  Restore();
+RealHost::HastyExit::HastyExit(TerminalScreen& terminal, StderrCapture& stderr_capture) {
+  g_hasty_terminal = &terminal;
+  g_hasty_stderr = &stderr_capture;
 }
 
-void TerminalHost::Restore() {
-  if (restored_)
-    return;
-  restored_ = true;
-  audio_->Stop();
-  terminal_->Close();
-  // The device closes while standard error is still kept from view.
-  sound_message_ = audio_->UnavailableReason();
-  audio_.reset();
-  signals_->Release();
-  stderr_->Release();
-  if (g_active == this)
-    g_active = nullptr;
+RealHost::HastyExit::~HastyExit() {
+  g_hasty_terminal = nullptr;
+  g_hasty_stderr = nullptr;
 }
 
-void TerminalHost::RestoreInHaste() {
-  if (restored_)
-    return;
-  terminal_->Close();
-  stderr_->Release();
+void RestoreTerminalInHaste() noexcept {
+  if (g_hasty_terminal != nullptr)
+    g_hasty_terminal->Close();
+  if (g_hasty_stderr != nullptr)
+    g_hasty_stderr->Release();
 }
 
-void TerminalHost::Present(const platform::Screen& screen) {
-  if (restored_)
+// The signal watch comes before the terminal, so that curses leaves SIGTSTP
+// and SIGWINCH to us.
+RealHost::RealHost(const RealHostOptions& options)
+    : terminal_(OpenTerminal()),
+      hasty_exit_(*terminal_, stderr_),
+      sound_(options.mute ? MakeSilentOutput()
+                          : MakeSdlOutput([clock = &clock_] { return clock->Now(); })) {
+  terminal_->Resized();
+}
+
+RealHost::~RealHost() {
+  FinishSound();
+}
+
+std::string RealHost::FinishSound() noexcept {
+  if (!sound_)
+    return {};
+  sound_->Stop();
+  std::string reason = sound_->UnavailableReason();
+  sound_.reset();
+  return reason;
+}
+
+void RealHost::Present(const platform::Screen& screen) {
+  if (reported_)
     return;
   ServiceSignals();
   HoldWhileTooSmall();
   terminal_->Show(screen);
 }
 
-void TerminalHost::Wait(Micros deadline) {
-  if (restored_)
+void RealHost::Wait(Micros deadline) {
+  if (reported_)
     return;
   ServiceSignals();
   HoldWhileTooSmall();
-  bool idle_told = false;
+  sound_->BeforeWait(deadline);
   for (;;) {
     ExpireEscapeIfDue();
     if (decoder_.HasKey())
@@ -122,14 +132,7 @@ void TerminalHost::Wait(Micros deadline) {
           std::max<Micros>(0, last_input_ + kEscapeDelay - SystemMonotonic());
       timeout = timeout < 0 ? escape_left : std::min(timeout, escape_left);
     }
-    // A wait for a key alone lets the device close once the schedule has
-    // played out; any wait with a deadline (play) opens it ahead of the
-    // next shot, so no tone of play waits for an open.
-    if (!idle_told) {
-      audio_->BeforeWait(deadline);
-      idle_told = true;
-    }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
     const timespec limit = Timespec(std::max<Micros>(0, timeout));
     const int ready = ppoll(fds, 2, timeout < 0 ? nullptr : &limit, nullptr);
     if (ready < 0 && errno != EINTR)
@@ -145,8 +148,8 @@ void TerminalHost::Wait(Micros deadline) {
   }
 }
 
-std::optional<platform::Key> TerminalHost::TakeKey() {
-  if (restored_)
+std::optional<platform::Key> RealHost::TakeKey() {
+  if (reported_)
     return std::nullopt;
   ServiceSignals();
   if (!decoder_.HasKey()) {
@@ -160,45 +163,38 @@ std::optional<platform::Key> TerminalHost::TakeKey() {
   return decoder_.Take();
 }
 
-void TerminalHost::StepBoundary() {
-  if (!restored_ && signals_->Pending())
+void RealHost::StepBoundary() {
+  if (!reported_ && signals_.Pending())
     ServiceSignals();
 }
 
-void TerminalHost::SoundPlay(const platform::Tone& tone) {
-  if (restored_)
-    return;
-  sound_end_ = std::max(sound_end_, tone.start + tone.length);
-  audio_->Play(tone);
+void RealHost::SoundPlay(const platform::Tone& tone) {
+  sound_->Play(tone);
 }
 
-void TerminalHost::SoundStop() {
-  if (restored_)
-    return;
-  sound_end_ = 0;
-  audio_->Stop();
+void RealHost::SoundStop() {
+  sound_->Stop();
 }
 
-void TerminalHost::ReportFatal(const char* report) {
-  if (!restored_) {
-    audio_->Stop();
-    terminal_->Close();
-  }
-  ShowFatalReport(report, restored_ ? -1 : signals_->fd());
+void RealHost::ReportFatal(const char* report) {
+  sound_->Stop();
+  terminal_->Close();
+  reported_ = true;
+  ShowFatalReport(report, signals_.fd());
 }
 
-void TerminalHost::ServiceSignals(bool pipe_ready) {
+void RealHost::ServiceSignals(bool pipe_ready) {
   // The pipe is emptied whenever poll() found it readable, even with no
   // signal noted, or the next poll() would return at once, again and again.
-  if (!pipe_ready && !signals_->Pending())
+  if (!pipe_ready && !signals_.Pending())
     return;
-  const SignalSet signals = signals_->Take();
+  const SignalSet signals = signals_.Take();
   ThrowIfEnding(signals);
   bool resized = signals.Has(SIGWINCH);
   bool redraw = false;
   if (signals.Has(SIGTSTP)) {
     Suspend();
-    const SignalSet meanwhile = signals_->Take();  // its SIGCONT is no news
+    const SignalSet meanwhile = signals_.Take();  // its SIGCONT is no news
     ThrowIfEnding(meanwhile);
     resized = resized || meanwhile.Has(SIGWINCH);
     redraw = true;
@@ -212,39 +208,35 @@ void TerminalHost::ServiceSignals(bool pipe_ready) {
     terminal_->Redraw();
 }
 
-void TerminalHost::Suspend() {
+void RealHost::Suspend() {
   BeginHold();
   terminal_->Leave();
-  signals_->StopProcess();  // until fg
+  signals_.StopProcess();  // until fg
   terminal_->Reenter();
   EndHold();
 }
 
-void TerminalHost::BeginHold() {
-  if (holds_++ == 0) {
-    clock_.BeginHold();
-    audio_->Pause();
-  }
+void RealHost::BeginHold() {
+  if (clock_.BeginHold())
+    sound_->Pause();
 }
 
-void TerminalHost::EndHold() {
-  if (--holds_ == 0) {
-    clock_.EndHold();
-    audio_->Resume();
-  }
+void RealHost::EndHold() {
+  if (clock_.EndHold())
+    sound_->Resume();
 }
 
-void TerminalHost::HoldWhileTooSmall() {
+void RealHost::HoldWhileTooSmall() {
   if (terminal_->LargeEnough())
     return;
   struct Held {
-    explicit Held(TerminalHost& h) : host(h) { host.BeginHold(); }
+    explicit Held(RealHost& h) : host(h) { host.BeginHold(); }
     ~Held() { host.EndHold(); }
-    TerminalHost& host;
+    RealHost& host;
   } held(*this);
   while (!terminal_->LargeEnough()) {
     terminal_->ShowSizeRequest();
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_->fd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR)
         continue;
@@ -261,7 +253,7 @@ void TerminalHost::HoldWhileTooSmall() {
   terminal_->Redraw();
 }
 
-void TerminalHost::ReadInput() {
+void RealHost::ReadInput() {
   char bytes[256];
   const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
   if (count > 0) {
@@ -274,32 +266,15 @@ void TerminalHost::ReadInput() {
   throw ProgramEnd{kTerminalGone, ""};  // end of input, or the terminal hung up
 }
 
-void TerminalHost::ReadInputIfAny() {
+void RealHost::ReadInputIfAny() {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   if (poll(&input, 1, 0) > 0)
     ReadInput();
 }
 
-void TerminalHost::ExpireEscapeIfDue() {
+void RealHost::ExpireEscapeIfDue() {
   if (decoder_.Incomplete() && SystemMonotonic() - last_input_ >= kEscapeDelay)
     decoder_.Expire();
-}
-
-RealHostStart StartRealHost(const RealHostOptions& options) {
-  if (!isatty(STDIN_FILENO))
-    return {nullptr, "korvand: standard input is not a terminal"};
-  if (!isatty(STDOUT_FILENO))
-    return {nullptr, "korvand: standard output is not a terminal"};
-  std::string error;
-  auto host = TerminalHost::Start(options, error);
-  if (!host)
-    return {nullptr, "korvand: " + error};
-  return {std::move(host), ""};
-}
-
-void RestoreTerminalInHaste() {
-  if (g_active != nullptr)
-    g_active->RestoreInHaste();
 }
 
 }  // namespace korvand::hosts
