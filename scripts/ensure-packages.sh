@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev libsdl2-dev
-          libgtest-dev libbenchmark-dev tmux)
+          libgtest-dev libbenchmark-dev tmux valgrind)
 [[ $# -gt 0 ]] && packages+=("$@")
 
 missing=()
