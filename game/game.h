@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "game/game_state.h"
+#include "game/sprite_table.h"
 #include "platform/numbers.h"
 #include "platform/platform.h"
 
@@ -31,8 +32,8 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  const GameState& state() const { return state_; }
-  const SpriteTable& sprites() const { return sprites_; }
+  [[nodiscard]] const GameState& state() const { return state_; }
+  [[nodiscard]] const SpriteTable& sprites() const { return sprites_; }
 
   // A change of one field.
   template <typename T, typename V>
@@ -40,8 +41,8 @@ class Game {
     state_.*field = std::forward<V>(value);
     Boundary();
   }
-  void SetSprite(float kind, float form, Text text) {
-    sprites_.at(kind, form) = std::move(text);
+  void SetSprite(ShipKind kind, float form, Text text) {
+    sprites_.at(KindNumber(kind), form) = std::move(text);
     Boundary();
   }
 
@@ -88,19 +89,19 @@ class Game {
     platform_.ConsolePrintNumber(number);
     Boundary();
   }
-  float ConsoleCharAt(float row, float col) {
+  [[nodiscard]] float ConsoleCharAt(float row, float col) {
     float code = platform_.ConsoleCharAt(row, col);
     Boundary();
     return code;
   }
-  std::string ConsoleReadLine() {
+  [[nodiscard]] std::string ConsoleReadLine() {
     std::string line = platform_.ConsoleReadLine();
     Boundary();
     return line;
   }
 
   // Keyboard and traps.
-  std::string KeyPoll() {
+  [[nodiscard]] std::string KeyPoll() {
     std::string key = platform_.KeyPoll();
     Boundary();
     return key;
@@ -127,7 +128,7 @@ class Game {
     platform_.ToneSound(frequency, duration);
     Boundary();
   }
-  std::string ClockTimeString() {
+  [[nodiscard]] std::string ClockTimeString() {
     std::string time = platform_.ClockTimeString();
     Boundary();
     return time;
@@ -136,7 +137,7 @@ class Game {
     platform_.RandomSeed(seed);
     Boundary();
   }
-  float RandomNext(float x) {
+  [[nodiscard]] float RandomNext(float x) {
     float value = platform_.RandomNext(x);
     Boundary();
     return value;

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "game/colours.h"
 #include "game/operations.h"
 
 namespace korvand::game {
@@ -22,10 +23,10 @@ void ShowGameOver(Game& game) {
   game.ConsolePrintNumber(game.state().score);
   game.ConsoleLocate(2, 3);
   game.ConsolePrint("try again? (Y/N)", LineEnd::kNo);
-  std::string answer = game.ConsoleReadLine();
+  const std::string answer = game.ConsoleReadLine();
   if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y'))
     return;
-  game.ConsoleSetColor(7, 0);
+  game.ConsoleSetColor(kGrey, kBlack);
   game.ConsoleClear();
   game.ProgramExit();
 }

@@ -1,8 +1,7 @@
-// The one record of the game, and the ship texts. Every number is single
+// The one record of the game, and the kinds of ship. Every number is single
 // precision, flags and counts included; every text is code-page-437 bytes.
 #pragma once
 
-#include <array>
 #include <string>
 
 namespace korvand::game {
@@ -10,6 +9,11 @@ namespace korvand::game {
 using Text = std::string;  // code-page-437 bytes
 
 enum class ShipKind { pt_boat = 1, submarine = 2, tanker = 3 };
+
+// The number GameState::ship_kind keeps a kind as.
+constexpr float KindNumber(ShipKind kind) {
+  return static_cast<float>(kind);
+}
 
 struct GameState {
   Text sight_armed;        // the sight with its crosshair, drawn while a torpedo is ready
@@ -31,18 +35,6 @@ struct GameState {
   float time_left = 0;     // the game clock shown after "Time"
   float score = 0;         // points scored in this game
   float bonus_count = 0;   // time bonuses awarded in this game, 0 to 3
-};
-
-// Sprite forms: 1 moving left, 2 moving right, 3 the eraser (blanks).
-struct SpriteTable {
-  std::array<std::array<Text, 3>, 3> texts;  // [kind - 1][form - 1]
-
-  const Text& at(float kind, float form) const {
-    return texts[static_cast<int>(kind) - 1][static_cast<int>(form) - 1];
-  }
-  Text& at(float kind, float form) {
-    return texts[static_cast<int>(kind) - 1][static_cast<int>(form) - 1];
-  }
 };
 
 }  // namespace korvand::game

@@ -6,9 +6,9 @@ namespace {
 
 // The game's own words, kept as they stand ("consist", the two blanks after
 // full stops, the rows without a leading blank).
-void PrintFleetRow(Game& game, const char* dotted_name, float kind, const char* points) {
+void PrintFleetRow(Game& game, const char* dotted_name, ShipKind kind, const char* points) {
   game.ConsolePrint(dotted_name, LineEnd::kNo);
-  game.ConsolePrint(game.sprites().at(kind, 1), LineEnd::kNo);
+  game.ConsolePrint(game.sprites().at(KindNumber(kind), kMovingLeft), LineEnd::kNo);
   game.ConsolePrint(points, LineEnd::kYes);
 }
 
@@ -22,9 +22,11 @@ void ShowInstructions(Game& game) {
   game.ConsolePrint(" ", LineEnd::kYes);
   game.ConsolePrint("  The fleet consist of the following:", LineEnd::kYes);
   game.ConsolePrint(" ", LineEnd::kYes);
-  PrintFleetRow(game, "                 PT boats.............", 1, "      700 pts.");
-  PrintFleetRow(game, "                 Submarines...........", 2, "      300 pts.");
-  PrintFleetRow(game, "                 Oil Tanker...........", 3, "      100 pts.");
+  PrintFleetRow(game, "                 PT boats.............", ShipKind::pt_boat,
+                "      700 pts.");
+  PrintFleetRow(game, "                 Submarines...........", ShipKind::submarine,
+                "      300 pts.");
+  PrintFleetRow(game, "                 Oil Tanker...........", ShipKind::tanker, "      100 pts.");
   game.ConsolePrint(" ", LineEnd::kYes);
   game.ConsolePrint(" Your torpedo sight is located at the bottom of the screen.  To",
                     LineEnd::kYes);
@@ -37,7 +39,8 @@ void ShowInstructions(Game& game) {
   game.ConsolePrint(" ", LineEnd::kYes);
   game.ConsoleLocate(21, 1);
   game.ConsolePrint("           Press RETURN key to begin", LineEnd::kNo);
-  game.ConsoleReadLine();  // what was typed has no effect
+  // Only the Enter that ends the line matters: what was typed has no effect.
+  static_cast<void>(game.ConsoleReadLine());
 }
 
 }  // namespace korvand::game

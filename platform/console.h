@@ -12,8 +12,8 @@ namespace korvand::platform {
 
 class Console {
  public:
-  Screen& screen() { return screen_; }
-  const Screen& screen() const { return screen_; }
+  [[nodiscard]] Screen& screen() { return screen_; }
+  [[nodiscard]] const Screen& screen() const { return screen_; }
 
   // Every row blank in the current colour, cursor at 1,1.
   void Clear();
@@ -31,9 +31,9 @@ class Console {
   void LineEnd();
 
   // A blank cell in the current colour.
-  Cell Blank() const { return Cell{32, foreground_, background_}; }
+  [[nodiscard]] Cell Blank() const { return Cell{32, foreground_, background_}; }
   // How often rows 1 to 24 have scrolled, so a caller can follow its cells.
-  long scrolls() const { return scrolls_; }
+  [[nodiscard]] long scrolls() const { return scrolls_; }
 
  private:
   void ScrollUp();

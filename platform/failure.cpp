@@ -40,13 +40,13 @@ unsigned OffsetOf(FailingOperation operation) {
   return 0xFFFF;
 }
 
-}  // namespace
-
 std::string IllegalFunctionCallReport(FailingOperation operation) {
   char address[16];
   std::snprintf(address, sizeof address, "%04X:%04X", kSegment, OffsetOf(operation));
   return std::string("Illegal function call in module KORVAND2 at address ") + address;
 }
+
+}  // namespace
 
 void FailIllegalFunctionCall(FailingOperation operation) {
   throw ProgramEnd{255, IllegalFunctionCallReport(operation)};

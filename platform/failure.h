@@ -22,10 +22,8 @@ enum class FailingOperation {
   kRandomNext,
 };
 
-// "Illegal function call in module KORVAND2 at address SSSS:OOOO".
-std::string IllegalFunctionCallReport(FailingOperation operation);
-
-// Throws ProgramEnd with status 255 and the report.
+// Throws ProgramEnd with status 255 and the report "Illegal function call
+// in module KORVAND2 at address SSSS:OOOO".
 [[noreturn]] void FailIllegalFunctionCall(FailingOperation operation);
 
 // `x` rounded to the nearest 16-bit integer (ties to even), which must lie

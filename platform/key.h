@@ -19,7 +19,7 @@ struct Key {
   friend constexpr bool operator==(Key, Key) = default;
 
   // The key's text as KeyPoll gives it: one character, or NUL and the scan code.
-  std::string Text() const {
+  [[nodiscard]] std::string Text() const {
     return extended ? std::string{'\0', static_cast<char>(code)}
                     : std::string(1, static_cast<char>(code));
   }
@@ -47,12 +47,17 @@ inline constexpr Key kDelete = Key::Scan(83);
 
 // The trap number of a key: 1 to 10 for F1 to F10, 11 Up, 12 Left, 13 Right;
 // 0 for a key that cannot be trapped.
-constexpr int TrapNumberOf(Key key) {
-  if (!key.extended) return 0;
-  if (key.code >= 59 && key.code <= 68) return key.code - 58;
-  if (key == keys::kUp) return 11;
-  if (key == keys::kLeft) return 12;
-  if (key == keys::kRight) return 13;
+[[nodiscard]] constexpr int TrapNumberOf(Key key) {
+  if (!key.extended)
+    return 0;
+  if (key.code >= 59 && key.code <= 68)
+    return key.code - 58;
+  if (key == keys::kUp)
+    return 11;
+  if (key == keys::kLeft)
+    return 12;
+  if (key == keys::kRight)
+    return 13;
   return 0;
 }
 

@@ -26,14 +26,14 @@ class Keyboard {
   // TakeTrapped, and an ordinary key into the buffer (dropped when full).
   void Accept(Key key);
 
-  std::optional<Key> NextBuffered();
-  bool HasBuffered() const { return buffered_ != 0; }
+  [[nodiscard]] std::optional<Key> NextBuffered();
+  [[nodiscard]] bool HasBuffered() const { return buffered_ != 0; }
 
   // Traps, numbered 1 to 13.
   void Bind(int trap, std::function<void()> handler);
   void Enable(int trap);
   // A remembered press of a bound trap that is on.
-  bool HasDue() const { return (remembered_ & on_ & bound_) != 0; }
+  [[nodiscard]] bool HasDue() const { return (remembered_ & on_ & bound_) != 0; }
   // Runs the handler of the oldest due press, holding its trap meanwhile;
   // the trap is on again only when the handler returns.
   void RunOldestDue();

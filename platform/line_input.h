@@ -19,11 +19,11 @@ struct LineItem {
   std::string text;
   bool more = false;
 };
-LineItem ParseLineItem(std::string_view line);
+[[nodiscard]] LineItem ParseLineItem(std::string_view line);
 
 // Echoes and edits one line on the console from the cursor until Enter,
 // which moves the cursor past the text and ends the row. `next_key` blocks
 // until the next ordinary key.
-std::string EditLine(Console& console, const std::function<Key()>& next_key);
+[[nodiscard]] std::string EditLine(Console& console, const std::function<Key()>& next_key);
 
 }  // namespace korvand::platform

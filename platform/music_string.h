@@ -23,13 +23,13 @@ struct MusicNote {
 };
 
 // The pitch of note 0 (C) to 6 (B) in octave 0 to 6, in Hz.
-int NotePitch(int octave, int note);
+[[nodiscard]] int NotePitch(int octave, int note);
 // A note of length n (1 to 64, 4 a quarter) at the fixed tempo.
-MusicNote NoteOfLength(int frequency, int length);
+[[nodiscard]] MusicNote NoteOfLength(int frequency, int length);
 
 // Reads a music string from `state`, which it leaves as the string leaves
 // it. A letter that is no command or a value out of range fails as
 // MusicPlay.
-std::vector<MusicNote> ParseMusic(std::string_view music, MusicState& state);
+[[nodiscard]] std::vector<MusicNote> ParseMusic(std::string_view music, MusicState& state);
 
 }  // namespace korvand::platform

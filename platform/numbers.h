@@ -7,13 +7,13 @@
 namespace korvand::platform {
 
 // The largest whole number not above `x`.
-float WholePart(float x);
+[[nodiscard]] float WholePart(float x);
 
 // The nearest 16-bit integer, ties to even; out of range throws ProgramEnd 255.
-int RoundToInteger(float x);
+[[nodiscard]] int RoundToInteger(float x);
 
 // The text of a number: a blank or "-", at most 7 significant digits, half
 // up; " 700", " .5", "-.25", " 1.234568E+07".
-std::string NumberText(float x);
+[[nodiscard]] std::string NumberText(float x);
 
 }  // namespace korvand::platform

@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/failure.h"
+#include "platform/frame_pacer.h"
 #include "platform/keyboard.h"
 #include "platform/line_input.h"
 #include "platform/music_string.h"
 #include "platform/random.h"
 #include "platform/sound_queue.h"
+#include "platform/time_of_day.h"
 
 namespace korvand::platform {
 

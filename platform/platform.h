@@ -41,11 +41,11 @@ class Platform {
   void ConsoleLocate(float row, float col, float cursor);  // cursor 1 shown, 0 hidden
   void ConsolePrint(std::string_view text, LineEnd line_end);
   void ConsolePrintNumber(float number);
-  float ConsoleCharAt(float row, float col);
-  std::string ConsoleReadLine();
+  [[nodiscard]] float ConsoleCharAt(float row, float col);
+  [[nodiscard]] std::string ConsoleReadLine();
 
   // Keyboard and key traps.
-  std::string KeyPoll();
+  [[nodiscard]] std::string KeyPoll();
   // Blocks until a key arrives from the host (trapped or not) or one is
   // already waiting in the key buffer; handles nothing.
   void KeyAwait();
@@ -58,21 +58,21 @@ class Platform {
   void ToneSound(float frequency, float duration);
 
   // Clock and random numbers.
-  std::string ClockTimeString();
+  [[nodiscard]] std::string ClockTimeString();
   // The frame pace: true once the next frame is due, false when a key
   // arrived first (the caller handles it and asks again). Frames begin at a
   // steady rate; one that started late is followed at once, without
   // catching up.
   bool ClockAwaitFrame();
   void RandomSeed(double seed);
-  float RandomNext(float x);
+  [[nodiscard]] float RandomNext(float x);
 
   // Ends the program with status 0: sound stopped, starting width back.
   [[noreturn]] void ProgramExit();
 
   // Read-back for hosts and tests.
-  const Screen& screen() const;
-  long frames_begun() const;
+  [[nodiscard]] const Screen& screen() const;
+  [[nodiscard]] long frames_begun() const;
 
  private:
   struct State;

@@ -10,10 +10,9 @@ class RandomGenerator {
   static constexpr std::uint32_t kStartState = 327680;
 
   // The next value in [0, 1).
-  float Next();
+  [[nodiscard]] float Next();
   // The seed's middle bytes become bits 8 to 23 of the state.
   void Seed(double seed);
-  std::uint32_t state() const { return state_; }
 
  private:
   std::uint32_t state_ = kStartState;

@@ -5,9 +5,7 @@
 namespace korvand::platform {
 
 Micros SoundQueue::End() {
-  const Micros now = host_.Now();
-  PruneFinished(now);
-  return std::max(now, end_);
+  return std::max(host_.Now(), end_);
 }
 
 void SoundQueue::Sound(int frequency, long units) {
@@ -17,7 +15,6 @@ void SoundQueue::Sound(int frequency, long units) {
   }
   const Tone tone{start, units * kMicrosPerSoundUnit, frequency};
   host_.SoundPlay(tone);
-  schedule_.push_back(tone);
   end_ = start + tone.length;
 }
 
@@ -27,14 +24,7 @@ void SoundQueue::Silence(long units) {
 
 void SoundQueue::Stop() {
   host_.SoundStop();
-  schedule_.clear();
   end_ = host_.Now();
-}
-
-void SoundQueue::PruneFinished(Micros now) {
-  while (!schedule_.empty() && schedule_.front().start + schedule_.front().length <= now) {
-    schedule_.pop_front();
-  }
 }
 
 }  // namespace korvand::platform

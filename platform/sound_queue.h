@@ -1,8 +1,7 @@
 // The sound queue: a schedule of tones on the host's clock that plays
-// beside the game. Its end is where the next sound starts.
+// beside the game. The host keeps the tones; the queue keeps only where
+// they end, which is where the next sound starts.
 #pragma once
-
-#include <deque>
 
 #include "platform/host.h"
 
@@ -13,7 +12,7 @@ class SoundQueue {
   explicit SoundQueue(Host& host) : host_(host) {}
 
   // When everything queued so far has played (never before now).
-  Micros End();
+  [[nodiscard]] Micros End();
   // Queues a tone of `units` of 1/400 s after everything queued.
   void Sound(int frequency, long units);
   // Queues a silence after everything queued.
@@ -21,13 +20,8 @@ class SoundQueue {
   // Silences at once and forgets every scheduled tone.
   void Stop();
 
-  const std::deque<Tone>& schedule() const { return schedule_; }
-
  private:
-  void PruneFinished(Micros now);
-
   Host& host_;
-  std::deque<Tone> schedule_;
   Micros end_ = 0;
 };
 

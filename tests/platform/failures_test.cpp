@@ -35,8 +35,8 @@ const BadCall kBadCalls[] = {
     {"mode", "mode 1", [](Platform& p) { p.ConsoleSetMode(1); }},
     {"width", "width 60", [](Platform& p) { p.ConsoleSetWidth(60); }},
     {"width", "width 81", [](Platform& p) { p.ConsoleSetWidth(81); }},
-    {"char", "column 0", [](Platform& p) { p.ConsoleCharAt(1, 0); }},
-    {"char", "row 26", [](Platform& p) { p.ConsoleCharAt(26, 1); }},
+    {"char", "column 0", [](Platform& p) { static_cast<void>(p.ConsoleCharAt(1, 0)); }},
+    {"char", "row 26", [](Platform& p) { static_cast<void>(p.ConsoleCharAt(26, 1)); }},
     {"tone", "36 Hz", [](Platform& p) { p.ToneSound(36, 1); }},
     {"tone", "32768 Hz", [](Platform& p) { p.ToneSound(32768, 1); }},
     {"tone", "a negative duration", [](Platform& p) { p.ToneSound(440, -1); }},
@@ -50,8 +50,8 @@ const BadCall kBadCalls[] = {
     {"music", "L at the end", [](Platform& p) { p.MusicPlay("l"); }},
     {"music", "a note of length 65", [](Platform& p) { p.MusicPlay("mb a65"); }},
     {"music", "a very long number", [](Platform& p) { p.MusicPlay("o99999999999"); }},
-    {"random", "x = 0", [](Platform& p) { p.RandomNext(0); }},
-    {"random", "x < 0", [](Platform& p) { p.RandomNext(-1); }},
+    {"random", "x = 0", [](Platform& p) { static_cast<void>(p.RandomNext(0)); }},
+    {"random", "x < 0", [](Platform& p) { static_cast<void>(p.RandomNext(-1)); }},
     {"bind", "key 0", [](Platform& p) { p.KeyTrapBind(0, [] {}); }},
     {"bind", "key 14", [](Platform& p) { p.KeyTrapBind(14, [] {}); }},
     {"enable", "key 14", [](Platform& p) { p.KeyTrapEnable(14); }},
@@ -94,7 +94,7 @@ TEST(FailureTest, TheEdgesOfEachRangeAreAccepted) {
     platform.ConsoleLocate(1.4f, 1.5f, 0);  // rounds to 1, 2
     platform.ConsoleSetColor(31, 255);
     platform.ConsoleSetColor(0, 0);
-    platform.ConsoleCharAt(25, 80);
+    static_cast<void>(platform.ConsoleCharAt(25, 80));
     platform.ConsoleSetWidth(40);
     platform.ConsoleLocate(25, 40);
     platform.ToneSound(37, 1);
@@ -102,7 +102,7 @@ TEST(FailureTest, TheEdgesOfEachRangeAreAccepted) {
     platform.ToneSound(1000, 65535);
     platform.ToneSound(1000, 0);
     platform.MusicPlay("mb o0 l1 o6 l64 c64 d1 MF");
-    platform.RandomNext(0.001f);
+    static_cast<void>(platform.RandomNext(0.001f));
     platform.KeyTrapBind(1, [] {});
     platform.KeyTrapBind(13, [] {});
     platform.KeyTrapEnable(13);

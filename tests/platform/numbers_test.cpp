@@ -61,8 +61,8 @@ TEST(RoundToIntegerTest, RoundsToNearestWithTiesToEven) {
 TEST(RoundToIntegerTest, OutsideSixteenBitsEndsTheProgramWithTheReport) {
   for (float value : {32767.5f, -32769.0f, 1e9f}) {
     try {
-      RoundToInteger(value);
-      ADD_FAILURE() << value << " was accepted";
+      const int rounded = RoundToInteger(value);
+      ADD_FAILURE() << value << " was accepted as " << rounded;
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.status, 255);
       EXPECT_EQ(end.report.rfind("Illegal function call in module KORVAND2 at address ", 0), 0u)

@@ -124,20 +124,21 @@ TEST_F(SoundTest, DurationsAreRoundedToWholeUnits) {
   EXPECT_EQ(tones()[2], (Tone{12 * kUnit, 44 * kUnit, 100}));
 }
 
-TEST(SoundQueueTest, ForgetsTonesThatHavePlayed) {
+TEST(SoundQueueTest, EachSoundStartsWhereEverythingBeforeItEndsAndNeverBeforeNow) {
   hosts::ScriptedHost host;
   SoundQueue queue(host);
   queue.Sound(100, 4);
   queue.Silence(2);
   queue.Sound(200, 4);
-  EXPECT_EQ(queue.schedule().size(), 2u);
+  queue.Sound(300, 0);  // nothing to play
+  EXPECT_EQ(host.tones(), (std::vector<Tone>{{0, 4 * kUnit, 100}, {6 * kUnit, 4 * kUnit, 200}}));
   EXPECT_EQ(queue.End(), 10 * kUnit);
   host.Wait(5 * kUnit);
   EXPECT_EQ(queue.End(), 10 * kUnit);
-  EXPECT_EQ(queue.schedule().size(), 1u);
   host.Wait(12 * kUnit);
   EXPECT_EQ(queue.End(), 12 * kUnit);
-  EXPECT_TRUE(queue.schedule().empty());
+  queue.Sound(400, 1);
+  EXPECT_EQ(host.tones().back(), (Tone{12 * kUnit, kUnit, 400}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game_state.h"
+#include "game/sprite_table.h"
 #include "platform/screen.h"
 
 namespace korvand::soak {

@@ -1,4 +1,6 @@
+#include "game/colours.h"
 #include "game/operations.h"
+#include "game/playfield.h"
 
 namespace korvand::game {
 
@@ -12,14 +14,14 @@ constexpr float kLastUnits = 11;
 
 void TickClock(Game& game) {
   const GameState& s = game.state();
-  game.ConsoleLocate(1, 26);
+  game.ConsoleLocate(kTopRow, kClockCol);
   if (s.time_left < kLastUnits) {
-    game.ConsoleSetColor(27, 0);
+    game.ConsoleSetColor(kBlinkingLightCyan, kBlack);
   } else {
-    game.ConsoleSetColor(15, 0);
+    game.ConsoleSetColor(kBrightWhite, kBlack);
   }
   game.ConsolePrintNumber(platform::WholePart(s.time_left));
-  game.ConsoleSetColor(7, 0);
+  game.ConsoleSetColor(kGrey, kBlack);
   if (s.time_left < kRunOut)
     EndGame(game);
   game.Set(&GameState::time_left, s.time_left - kTick);

@@ -1,21 +1,16 @@
+#include "game/colours.h"
 #include "game/operations.h"
+#include "game/playfield.h"
 
 namespace korvand::game {
 
 namespace {
 
 constexpr float kBlank = 32;
-
-struct Shade {
-  const char* glyph;
-  const char* note;  // foreground: the shade stays on screen while it plays
-};
-constexpr Shade kExplosion[] = {
-    {"\xDB", "mf o0 l64;d"},  // █
-    {"\xB2", "mf o0 l64;e"},  // ▓
-    {"\xB1", "mf o0 l64;f"},  // ▒
-    {"\xB0", "mf o0 l64;g"},  // ░
-};
+constexpr float kBonusTime = 30;
+// The sinking's tone: its pitch, and its length in clock ticks.
+constexpr float kSinkingToneHz = 38;
+constexpr float kSinkingToneTicks = 4;
 
 float PointsFor(float ship_kind) {
   switch (static_cast<ShipKind>(static_cast<int>(ship_kind))) {
@@ -38,16 +33,6 @@ bool EarnsTimeBonus(const GameState& s) {
 
 }  // namespace
 
-void ShowExplosion(Game& game) {
-  const GameState& s = game.state();
-  for (const Shade& shade : kExplosion) {
-    game.ConsoleLocate(s.torpedo_row, s.ship_col);
-    for (float i = 1; i <= s.ship_len; ++i)
-      game.ConsolePrint(shade.glyph, LineEnd::kNo);
-    game.MusicPlay(shade.note);
-  }
-}
-
 void CheckHit(Game& game) {
   const GameState& s = game.state();
   const SpriteTable& sprites = game.sprites();
@@ -56,31 +41,31 @@ void CheckHit(Game& game) {
   // The screen is the collision map. The torpedo was drawn before the ship:
   // its own glyph means open water, and a blank means the ship's eraser
   // wiped it as the ship moved off, which is no hit either.
-  float seen = game.ConsoleCharAt(s.torpedo_row, s.torpedo_col);
+  const float seen = game.ConsoleCharAt(s.torpedo_row, s.torpedo_col);
   if (seen == static_cast<unsigned char>(s.torpedo_shape[0]) || seen == kBlank)
     return;
 
-  game.Set(&GameState::ship_len, static_cast<float>(sprites.at(s.ship_kind, 1).size()));
-  game.ConsoleSetColor(15, 0);
+  game.Set(&GameState::ship_len, static_cast<float>(sprites.at(s.ship_kind, kMovingLeft).size()));
+  game.ConsoleSetColor(kBrightWhite, kBlack);
   ShowExplosion(game);
   game.ConsoleLocate(s.torpedo_row, s.ship_col);
   game.ConsolePrint("         ", LineEnd::kYes);
-  game.ToneSound(38, 4);
-  // One operation: F10 handled after it fires from row 22 at once.
+  game.ToneSound(kSinkingToneHz, kSinkingToneTicks);
+  // One operation: F10 handled after it fires from the launch row at once.
   game.Indivisibly([&] {
     game.Set(&GameState::torpedo_live, 0.0f);
     game.Set(&GameState::sight_shape, s.sight_armed);
   });
   game.ConsoleLocate(s.ship_row, s.ship_col);
-  game.ConsolePrint(sprites.at(s.ship_kind, 3), LineEnd::kYes);
-  game.Set(&GameState::ship_row, 1.0f);
+  game.ConsolePrint(sprites.at(s.ship_kind, kEraser), LineEnd::kYes);
+  game.Set(&GameState::ship_row, kNoShipRow);
   game.Set(&GameState::score, s.score + PointsFor(s.ship_kind));
-  game.ConsoleLocate(1, 10);
+  game.ConsoleLocate(kTopRow, kScoreCol);
   game.ConsolePrintNumber(s.score);
-  game.ConsoleSetColor(7, 0);
+  game.ConsoleSetColor(kGrey, kBlack);
   if (EarnsTimeBonus(s)) {
     game.MusicPlay("mb o2 l8;bbb;l4;g");
-    game.Set(&GameState::time_left, s.time_left + 30);
+    game.Set(&GameState::time_left, s.time_left + kBonusTime);
     game.Set(&GameState::bonus_count, s.bonus_count + 1);
   }
 }

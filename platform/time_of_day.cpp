@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "platform/time_of_day.h"
 
 #include <cstdio>
 
