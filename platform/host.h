@@ -45,9 +45,16 @@ class Host {
   // wait unless the output is redirected.
   virtual void ReportFatal(const char* report) = 0;
 
-  // Test hooks; the real host ignores them.
-  virtual void FrameBegins(long frame) { (void)frame; }  // frame 1, 2, ... of the run
-  virtual void StepBoundary() {}                        // every EventCheck
+  // A frame of the run begins (1, 2, ...). For tests: the scripted host
+  // presses keys at chosen frames and records each frame; the real host
+  // needs no notice.
+  virtual void FrameBegins(long frame) { (void)frame; }
+
+  // Every EventCheck, between any two operations of the game. The real
+  // host acts on a signal noted since the last one (Ctrl-C, a resize), so
+  // the game answers it even in a long run of steps with no wait; the
+  // scripted host lets a test press a key at an exact boundary.
+  virtual void StepBoundary() {}
 };
 
 }  // namespace korvand::platform
