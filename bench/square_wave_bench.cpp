@@ -6,8 +6,8 @@
 #include <array>
 #include <span>
 
-#include "hosts/sound/tone_schedule.h"
 #include "hosts/sound/square_wave.h"
+#include "hosts/sound/tone_schedule.h"
 
 namespace korvand::bench {
 namespace {
@@ -20,8 +20,11 @@ void RenderOneSecond(benchmark::State& state, int frequency) {
   std::array<float, kBufferSamples> buffer{};
   for (auto _ : state) {
     hosts::ToneSchedule schedule;
-    if (frequency > 0)
-      schedule.Append(platform::Tone{0, platform::kMicrosPerSecond, frequency});
+    if (frequency > 0 &&
+        !schedule.Append(platform::Tone{0, platform::kMicrosPerSecond, frequency})) {
+      state.SkipWithError("the schedule refused the tone");
+      break;
+    }
     hosts::SquareWave wave(kSampleRate, 0);
     for (int i = 0; i < kBuffersPerSecond; ++i) {
       wave.Render(std::span<float>(buffer), schedule);

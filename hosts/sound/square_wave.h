@@ -44,9 +44,7 @@ class SquareWave {
   // already sounding goes on without a break, later tones move with it.
   void Align(platform::Micros time);
 
-  platform::Micros NextSampleTime() const;
-  int sample_rate() const { return sample_rate_; }
-  std::int64_t ramp_samples() const { return ramp_samples_; }
+  [[nodiscard]] platform::Micros NextSampleTime() const;
 
  private:
   struct Sounding {

@@ -21,8 +21,8 @@ class ToneSchedule {
 
   // Game thread.
   // Appends a tone after the ones already given; false (and the tone is
-  // dropped) when the ring is full.
-  bool Append(const platform::Tone& tone);
+  // dropped) when the ring is full: the callback has stopped taking tones.
+  [[nodiscard]] bool Append(const platform::Tone& tone);
   // Voids every tone appended so far: sound stops at host time `at`. Tones
   // appended afterwards play as usual.
   void Clear(platform::Micros at);
@@ -30,9 +30,9 @@ class ToneSchedule {
   // Audio callback.
   // The time of a Clear not yet taken, after which the voided tones are
   // gone. A Clear caught half-written is taken at the next call.
-  std::optional<platform::Micros> TakeStop();
+  [[nodiscard]] std::optional<platform::Micros> TakeStop();
   // The earliest tone not yet taken, or nullptr; stays valid until Pop.
-  const platform::Tone* Front() const;
+  [[nodiscard]] const platform::Tone* Front() const;
   void Pop();
 
  private:

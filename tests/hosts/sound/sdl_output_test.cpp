@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,7 +28,7 @@ using testing::SoundingStretches;
 using testing::ZeroCrossingFrequency;
 
 constexpr Micros kMs = 1'000;
-constexpr int kRate = SdlOutput::kSampleRate;
+constexpr int kRate = SdlDevice::kSampleRate;
 
 Micros SteadyNow() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -58,7 +61,10 @@ class SdlOutputTest : public ::testing::Test {
   }
   void TearDown() override {
     output_.reset();
+    unsetenv("SDL_DISKAUDIODELAY");
     std::filesystem::remove(file_);
+    // The host drops its clock's lock on this promise.
+    EXPECT_FALSE(clock_read_elsewhere_.load()) << "the host's clock was read off the game thread";
   }
 
   // The host's clock: the steady clock with the suspended time left out.
@@ -66,9 +72,34 @@ class SdlOutputTest : public ::testing::Test {
     return SteadyNow() - suspended_ - (paused_since_ ? SteadyNow() - paused_since_ : 0);
   }
 
-  SdlOutput& Open() {
-    output_ = std::make_unique<SdlOutput>([this] { return HostNow(); });
+  // The host's clock as the output gets it, noting a call from any thread
+  // but the test's own, which stands for the game's.
+  SoundOutput::Clock Clock() {
+    return [this] {
+      if (std::this_thread::get_id() != game_thread_) {
+        clock_read_elsewhere_.store(true);
+      }
+      return HostNow();
+    };
+  }
+
+  SdlOutput& Open(std::string library = SdlDevice::kSystemLibrary) {
+    output_ = std::make_unique<SdlOutput>(Clock(), std::move(library));
     return *output_;
+  }
+
+  // The waits of the host: in play, until a deadline; or for a key alone.
+  void WaitInPlay(SoundOutput& output) { output.BeforeWait(HostNow() + 16 * kMs); }
+  void WaitForKey(SoundOutput& output) { output.BeforeWait(platform::kForever); }
+
+  // Every call of the game, where sound is not to be had: nothing may fail.
+  void GoOnWithoutSound(SoundOutput& output) {
+    WaitInPlay(output);
+    output.Play(Tone{HostNow(), 100 * kMs, 440});
+    output.Pause();
+    output.Resume();
+    WaitForKey(output);
+    output.Stop();
   }
 
   std::size_t SamplesWritten() const {
@@ -96,6 +127,8 @@ class SdlOutputTest : public ::testing::Test {
   std::unique_ptr<SdlOutput> output_;
   Micros suspended_ = 0;
   Micros paused_since_ = 0;
+  const std::thread::id game_thread_ = std::this_thread::get_id();
+  std::atomic<bool> clock_read_elsewhere_{false};
 };
 
 TEST_F(SdlOutputTest, PlaysTheScheduleAtItsFrequenciesAndTimes) {
@@ -177,7 +210,7 @@ TEST_F(SdlOutputTest, CallbackIsHeldBetweenSoundsAndTheNextToneSoundsInFull) {
   // Play begins with nothing queued: the device opens, and its callback is
   // held at once, so SDL's thread does not wake a hundred times a second.
   SdlOutput& output = Open();
-  output.Active();
+  WaitInPlay(output);
   ASSERT_TRUE(Eventually([&] { return output.DeviceOpen() && output.CallbackHeld(); }));
   const std::size_t before = SamplesWritten();
   output.Play(Tone{HostNow(), 200 * kMs, 440});
@@ -194,75 +227,121 @@ TEST_F(SdlOutputTest, CallbackIsHeldBetweenSoundsAndTheNextToneSoundsInFull) {
               440.0, 0.005 * 440.0);
 }
 
-TEST_F(SdlOutputTest, IdleClosesOnceTheSchedulePlayedOutAndActiveReopens) {
+TEST_F(SdlOutputTest, WaitForAKeyClosesOnceTheSchedulePlayedOutAndPlayReopens) {
   SdlOutput& output = Open();
   const Micros end = HostNow() + 300 * kMs;
   output.Play(Tone{end - 200 * kMs, 200 * kMs, 440});
   ASSERT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
-  output.Idle();
+  WaitForKey(output);
   ASSERT_TRUE(Eventually([&] { return !output.DeviceOpen(); }));
   EXPECT_GE(HostNow(), end + SdlOutput::kIdleLinger) << "closed while sound was due";
-  output.Active();
+  WaitInPlay(output);
   EXPECT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
 }
 
-TEST_F(SdlOutputTest, NothingOpensBeforeTheGameFirstWaitsOrPlays) {
+TEST_F(SdlOutputTest, NothingOpensBeforeTheGameFirstWaitsInPlayOrPlays) {
   // The first screen is drawn before the first wait: SDL must not compete
-  // with it for the processor or the disk.
+  // with it for the processor or the disk. A wait for a key (a title that
+  // asks for one) needs no device either.
   SdlOutput& output = Open();
   WaitFor(200 * kMs);
   EXPECT_FALSE(output.DeviceOpen());
+  WaitForKey(output);
+  EXPECT_EQ(output.UnavailableReason(), "");  // the library is loaded by now
+  WaitFor(200 * kMs);
+  EXPECT_FALSE(output.DeviceOpen());
   EXPECT_EQ(SamplesWritten(), 0u);
-  output.Active();
+  WaitInPlay(output);
   EXPECT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
 }
 
 TEST_F(SdlOutputTest, KeyWaitsCloseNothingWhileTheGameGoesOn) {
-  // Idle, then Active again well within the linger: the device stays open.
+  // A wait for a key, then play again well within the linger: the device
+  // stays open.
   SdlOutput& output = Open();
-  output.Active();
+  WaitInPlay(output);
   ASSERT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
   for (int key = 0; key < 5; ++key) {
-    output.Idle();
+    WaitForKey(output);
     WaitFor(50 * kMs);
-    output.Active();
+    WaitInPlay(output);
     EXPECT_TRUE(output.DeviceOpen());
   }
   WaitFor(SdlOutput::kIdleLinger);
   EXPECT_TRUE(output.DeviceOpen());
 }
 
-TEST_F(SdlOutputTest, DriverThatCannotOpenLeavesSilenceAndSaysWhyInOneLine) {
-  setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-  SdlOutput& output = Open();
-  output.Play(Tone{HostNow(), 100 * kMs, 440});
-  const std::string reason = output.UnavailableReason();
-  EXPECT_NE(reason.find("nonexistent"), std::string::npos) << reason;
-  EXPECT_EQ(reason.find('\n'), std::string::npos);
-  EXPECT_FALSE(output.DeviceOpen());
-  // Everything else goes on as if sound were there.
-  output.Stop();
-  output.Idle();
-  output.Active();
-  output.Play(Tone{HostNow(), 100 * kMs, 440});
-  EXPECT_EQ(output.UnavailableReason(), reason);
+struct Unavailable {
+  const char* name;
+  const char* driver;   // SDL_AUDIODRIVER
+  const char* library;  // the SDL2 library to load
+  const char* said;     // how the reason begins
+  const char* names;    // what it names
+};
+
+void PrintTo(const Unavailable& unavailable, std::ostream* out) {
+  *out << unavailable.name;
 }
 
-TEST_F(SdlOutputTest, LibraryThatCannotBeLoadedLeavesSilenceAndSaysWhyInOneLine) {
-  output_ = std::make_unique<SdlOutput>([this] { return HostNow(); }, "libkorvand-absent.so.0");
-  SdlOutput& output = *output_;
+class SdlOutputUnavailable : public SdlOutputTest,
+                             public ::testing::WithParamInterface<Unavailable> {};
+
+TEST_P(SdlOutputUnavailable, LeavesSilenceAndSaysWhyInOneLine) {
+  setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
+  SdlOutput& output = Open(GetParam().library);
   output.Play(Tone{HostNow(), 100 * kMs, 440});
   const std::string reason = output.UnavailableReason();
-  EXPECT_EQ(reason.rfind("sound unavailable: libkorvand-absent.so.0 could not be loaded (", 0), 0u)
-      << reason;
+  EXPECT_EQ(reason.rfind(GetParam().said, 0), 0u) << reason;
+  EXPECT_NE(reason.find(GetParam().names), std::string::npos) << reason;
   EXPECT_EQ(reason.find('\n'), std::string::npos);
   EXPECT_FALSE(output.DeviceOpen());
-  output.Stop();
-  output.Idle();
-  output.Active();
-  output.Play(Tone{HostNow(), 100 * kMs, 440});
+  GoOnWithoutSound(output);
   EXPECT_EQ(output.UnavailableReason(), reason);
+  EXPECT_FALSE(output.DeviceOpen());
   EXPECT_EQ(SamplesWritten(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, SdlOutputUnavailable,
+    ::testing::Values(Unavailable{"no_driver", "nonexistent", SdlDevice::kSystemLibrary,
+                                  "sound unavailable: SDL audio could not start (", "nonexistent"},
+                      Unavailable{"no_library", "disk", "libkorvand-absent.so.0",
+                                  "sound unavailable: libkorvand-absent.so.0 could not be loaded (",
+                                  "libkorvand-absent.so.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SdlOutputTest, ThreadThatCannotStartLeavesSilenceAndSaysWhyInOneLine) {
+  // As std::thread fails when the system has no thread to give.
+  int starts = 0;
+  auto output = SdlOutput::Make(Clock(), SdlDevice::kSystemLibrary,
+                                [&starts](std::function<void()>) -> std::thread {
+                                  ++starts;
+                                  throw std::system_error(EAGAIN, std::generic_category());
+                                });
+  ASSERT_EQ(starts, 1);
+  GoOnWithoutSound(*output);
+  EXPECT_EQ(output->UnavailableReason(),
+            "sound unavailable: no thread for the sound device (Resource temporarily unavailable)");
+  output.reset();
+  EXPECT_EQ(SamplesWritten(), 0u);
+}
+
+TEST_F(SdlOutputTest, DeviceThatStopsTakingTonesIsGivenUpAndSaysWhy) {
+  // The disk driver now waits 1.5 s between buffers: a device that has
+  // stopped, whose callback takes none of the tones that come due.
+  setenv("SDL_DISKAUDIODELAY", "1500", 1);
+  SdlOutput& output = Open();
+  WaitInPlay(output);
+  ASSERT_TRUE(Eventually([&] { return output.DeviceOpen(); }));
+  for (std::size_t n = 0; n < ToneSchedule::kCapacity + 16; ++n) {
+    output.Play(Tone{HostNow(), kMs, 440});
+  }
+  EXPECT_EQ(output.UnavailableReason(), "sound unavailable: the sound device stopped taking tones");
+  // Given up for the rest of the run: the device closes, and the game goes
+  // on as without one.
+  EXPECT_TRUE(Eventually([&] { return !output.DeviceOpen(); }));
+  GoOnWithoutSound(output);
+  EXPECT_FALSE(output.DeviceOpen());
 }
 
 }  // namespace

@@ -177,14 +177,16 @@ class SquareWaveStop : public ::testing::Test {
     samples_.insert(samples_.end(), part.begin(), part.end());
   }
 
+  void Queue(const Tone& tone) { ASSERT_TRUE(schedule_.Append(tone)); }
+
   ToneSchedule schedule_;
   SquareWave wave_{kRate, 0};
   std::vector<float> samples_;
 };
 
 TEST_F(SquareWaveStop, StopsAtItsTimeWithARampAndVoidsWhatWasQueued) {
-  schedule_.Append(Tone{0, 500 * kMs, 440});
-  schedule_.Append(Tone{500 * kMs, 500 * kMs, 660});
+  Queue(Tone{0, 500 * kMs, 440});
+  Queue(Tone{500 * kMs, 500 * kMs, 660});
   RenderFor(100 * kMs);
   schedule_.Clear(130 * kMs);  // seen before the samples reach it
   RenderFor(900 * kMs);
@@ -197,7 +199,7 @@ TEST_F(SquareWaveStop, StopsAtItsTimeWithARampAndVoidsWhatWasQueued) {
 }
 
 TEST_F(SquareWaveStop, StopSeenLateSilencesFromTheNextSample) {
-  schedule_.Append(Tone{0, 500 * kMs, 440});
+  Queue(Tone{0, 500 * kMs, 440});
   RenderFor(100 * kMs);
   schedule_.Clear(80 * kMs);  // already played up to 100 ms
   RenderFor(100 * kMs);
@@ -210,10 +212,10 @@ TEST_F(SquareWaveStop, StopSeenLateSilencesFromTheNextSample) {
 }
 
 TEST_F(SquareWaveStop, ToneQueuedAfterTheStopStillPlays) {
-  schedule_.Append(Tone{0, 500 * kMs, 440});
+  Queue(Tone{0, 500 * kMs, 440});
   RenderFor(50 * kMs);
   schedule_.Clear(50 * kMs);
-  schedule_.Append(Tone{100 * kMs, 50 * kMs, 50});
+  Queue(Tone{100 * kMs, 50 * kMs, 50});
   RenderFor(200 * kMs);
 
   const auto stretches = SoundingStretches(samples_);
@@ -225,7 +227,7 @@ TEST_F(SquareWaveStop, ToneQueuedAfterTheStopStillPlays) {
 }
 
 TEST_F(SquareWaveStop, StopBeforeAQueuedToneBeginsLeavesOnlySilence) {
-  schedule_.Append(Tone{100 * kMs, 100 * kMs, 440});
+  Queue(Tone{100 * kMs, 100 * kMs, 440});
   RenderFor(20 * kMs);
   schedule_.Clear(20 * kMs);
   RenderFor(300 * kMs);
@@ -238,7 +240,7 @@ class SquareWaveAlign : public SquareWaveStop {};
 TEST_F(SquareWaveAlign, SmallDriftMovesNothing) {
   const std::vector<Tone> tones = {Tone{30 * kMs, 100 * kMs, 440}, Tone{200 * kMs, 100 * kMs, 50}};
   for (const Tone& tone : tones) {
-    schedule_.Append(tone);
+    Queue(tone);
   }
   for (Micros t = 0; t < 400 * kMs; t += 10 * kMs) {
     // Callbacks up to 2 ms early or 4 ms late.
@@ -253,7 +255,7 @@ TEST_F(SquareWaveAlign, WhileAToneSoundsOnlyAFarDriftMovesTheSamples) {
   // the notes of a jingle follow each other closely: the tone plays out.
   const std::vector<Tone> tones = {Tone{0, 200 * kMs, 440}, Tone{210 * kMs, 100 * kMs, 50}};
   for (const Tone& tone : tones) {
-    schedule_.Append(tone);
+    Queue(tone);
   }
   for (Micros t = 0; t < 400 * kMs; t += 10 * kMs) {
     wave_.Align(t + t / 10);  // 10 % slow
@@ -271,7 +273,7 @@ TEST_F(SquareWaveAlign, BetweenTonesTheSamplesFollowTheClockClosely) {
   std::vector<Micros> starts;
   for (Micros start = 150 * kMs; start < 900 * kMs; start += 110 * kMs) {
     starts.push_back(start);
-    schedule_.Append(Tone{start, 50 * kMs, 440});
+    Queue(Tone{start, 50 * kMs, 440});
   }
   for (Micros t = 0; t < 1'000 * kMs; t += 10 * kMs) {
     wave_.Align(t + t / 10);  // 10 % slow
@@ -289,7 +291,7 @@ TEST_F(SquareWaveAlign, BetweenTonesTheSamplesFollowTheClockClosely) {
 }
 
 TEST_F(SquareWaveAlign, SamplesFallenBehindCatchUpWithLaterTones) {
-  schedule_.Append(Tone{200 * kMs, 100 * kMs, 440});
+  Queue(Tone{200 * kMs, 100 * kMs, 440});
   RenderFor(100 * kMs);
   // The device played the 100 ms in 150 ms of host time.
   wave_.Align(150 * kMs);
@@ -305,8 +307,8 @@ TEST_F(SquareWaveAlign, SamplesFallenBehindCatchUpWithLaterTones) {
 }
 
 TEST_F(SquareWaveAlign, QueuedToneLeftBehindByTheMoveIsDropped) {
-  schedule_.Append(Tone{200 * kMs, 50 * kMs, 440});
-  schedule_.Append(Tone{600 * kMs, 50 * kMs, 440});
+  Queue(Tone{200 * kMs, 50 * kMs, 440});
+  Queue(Tone{600 * kMs, 50 * kMs, 440});
   RenderFor(100 * kMs);
   // The device stalled: the samples are due at 400 ms, past the first tone.
   wave_.Align(400 * kMs);
@@ -319,7 +321,7 @@ TEST_F(SquareWaveAlign, QueuedToneLeftBehindByTheMoveIsDropped) {
 }
 
 TEST_F(SquareWaveAlign, ToneSoundingWhenTheSamplesRunAheadGoesOnUnbroken) {
-  schedule_.Append(Tone{0, 300 * kMs, 440});
+  Queue(Tone{0, 300 * kMs, 440});
   RenderFor(100 * kMs);
   wave_.Align(-50 * kMs);  // the device ran 150 ms fast
   RenderFor(400 * kMs);
@@ -336,7 +338,7 @@ TEST_F(SquareWaveAlign, ToneSoundingWhenTheSamplesRunAheadGoesOnUnbroken) {
 
 TEST_F(SquareWaveAlign, ToneQueuedAfterItsStartSoundsFromTheNextSampleToItsEnd) {
   RenderFor(100 * kMs);
-  schedule_.Append(Tone{60 * kMs, 140 * kMs, 440});
+  Queue(Tone{60 * kMs, 140 * kMs, 440});
   RenderFor(200 * kMs);
 
   const auto stretches = SoundingStretches(samples_);

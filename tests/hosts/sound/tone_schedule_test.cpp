@@ -39,10 +39,10 @@ TEST(ToneSchedule, HandsOverInOrder) {
 
 TEST(ToneSchedule, ClearVoidsWhatCameBeforeItOnly) {
   ToneSchedule schedule;
-  schedule.Append(Numbered(0));
-  schedule.Append(Numbered(1));
+  ASSERT_TRUE(schedule.Append(Numbered(0)));
+  ASSERT_TRUE(schedule.Append(Numbered(1)));
   schedule.Clear(777);
-  schedule.Append(Numbered(2));
+  ASSERT_TRUE(schedule.Append(Numbered(2)));
   EXPECT_EQ(schedule.TakeStop(), Micros{777});
   EXPECT_FALSE(schedule.TakeStop()) << "a stop is taken once";
   EXPECT_EQ(TakeAll(schedule), (std::vector<Micros>{2}));
@@ -51,7 +51,7 @@ TEST(ToneSchedule, ClearVoidsWhatCameBeforeItOnly) {
 TEST(ToneSchedule, ClearWithATakenToneStillReportsTheStop) {
   // The callback holds a tone it already took: only the stop can end it.
   ToneSchedule schedule;
-  schedule.Append(Numbered(0));
+  ASSERT_TRUE(schedule.Append(Numbered(0)));
   ASSERT_EQ(TakeAll(schedule).size(), 1u);
   schedule.Clear(5);
   EXPECT_EQ(schedule.TakeStop(), Micros{5});

@@ -1,4 +1,4 @@
-#include "hosts/sound/sdl_loader.h"
+#include "hosts/sound/sdl_library.h"
 
 #include <dlfcn.h>
 
@@ -21,13 +21,12 @@ bool Find(void* handle, const char* name, Function& function, std::string& missi
 
 }  // namespace
 
-std::optional<SdlApi> LoadSdl(const char* library, std::string& why) {
-  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+std::unique_ptr<SdlLibrary> SdlLibrary::Load(const std::string& name, std::string& why) {
+  void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* error = dlerror();
-    why = std::string(library) + " could not be loaded" +
-          (error != nullptr ? " (" + std::string(error) + ")" : "");
-    return std::nullopt;
+    why = name + " could not be loaded" + (error != nullptr ? " (" + std::string(error) + ")" : "");
+    return nullptr;
   }
   SdlApi api{};
   std::string missing;
@@ -43,19 +42,18 @@ std::optional<SdlApi> LoadSdl(const char* library, std::string& why) {
                      Find(handle, "SDL_TLSCleanup", api.TLSCleanup, missing) &&
                      Find(handle, "SDL_Quit", api.Quit, missing);
   if (!found) {
-    why = std::string(library) + " lacks " + missing;
+    why = name + " lacks " + missing;
     dlclose(handle);
-    return std::nullopt;
+    return nullptr;
   }
-  api.handle = handle;
-  return api;
+  return std::unique_ptr<SdlLibrary>(new SdlLibrary(handle, api));
 }
 
-void UnloadSdl(const SdlApi& api) {
-  api.Quit();
+SdlLibrary::~SdlLibrary() {
+  api_.Quit();
   // SDL keeps its error texts per thread and frees them only when asked.
-  api.TLSCleanup();
-  dlclose(api.handle);
+  api_.TLSCleanup();
+  dlclose(handle_);
 }
 
 }  // namespace korvand::hosts

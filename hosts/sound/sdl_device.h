@@ -1,0 +1,147 @@
+// The SDL2 sound device, kept as the output wants it by a thread of its own:
+// every SDL call, the loading of the library among them, is made there, so
+// the game never waits for a device to open or close. The audio callback
+// reads only the lock-free schedule, its own renderer and the clock offset.
+//
+// The thread reconciles: it compares what is wanted (loaded, open, paused,
+// callback held, shut down) with what is true, takes one named step for the
+// first difference, records its result, and sleeps when there is none until
+// the wants change or a deadline (close time, hold time) comes.
+//
+// An open SDL2 device calls back every buffer even when paused, about a
+// hundred wakeups a second. So between sounds (once the schedule has played
+// out, and while suspended) the thread holds the device's lock, which keeps
+// SDL's audio thread asleep before its next callback; releasing it lets the
+// callback run again at once, with no open to wait for.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "hosts/sound/square_wave.h"
+#include "hosts/sound/tone_schedule.h"
+#include "platform/time.h"
+
+namespace korvand::hosts {
+
+class SdlLibrary;
+
+class SdlDevice {
+ public:
+  using Steady = std::chrono::steady_clock;
+  // Starts the device's thread running `run`; tests give one that fails.
+  using ThreadStarter = std::function<std::thread(std::function<void()> run)>;
+  static std::thread StartThread(std::function<void()> run);
+
+  static constexpr char kSystemLibrary[] = "libSDL2-2.0.so.0";
+  static constexpr int kSampleRate = 48'000;
+  // 16 ms. A tone sounds one buffer after its time when the callback was
+  // held, and one buffer plus the device's own queue when it runs (about
+  // two thirds of a buffer more through PulseAudio): 16 and 29 ms, within
+  // the 30 ms a key's tone may take, at 62 callbacks a second while sound
+  // plays; 480 samples (10 and 18 ms) cost 100 a second.
+  static constexpr int kBufferSamples = 768;
+
+  struct Wanted {
+    bool loaded = false;     // the game has waited or played: SDL may be loaded
+    bool keep_open = false;  // play goes on: open now, and stay open
+    // Otherwise a device already open stays open until then.
+    Steady::time_point close_at{};
+    Steady::time_point run_until{};  // the callback runs until then, is held after
+    bool paused = false;             // the host's clock is held: no callbacks
+    friend bool operator==(const Wanted&, const Wanted&) = default;
+  };
+
+  // `library`: the SDL2 library to load. Throws std::system_error when the
+  // thread cannot be started.
+  SdlDevice(std::string library, ToneSchedule& schedule,
+            const ThreadStarter& start_thread = StartThread);
+  ~SdlDevice();  // closes the device and unloads SDL
+  SdlDevice(const SdlDevice&) = delete;
+  SdlDevice& operator=(const SdlDevice&) = delete;
+
+  // The game thread's calls.
+  void Want(const Wanted& wanted);  // nothing to do when nothing changed
+  // The host's time now: the callback places the schedule by it.
+  void SyncClock(platform::Micros host_now);
+  // Sound is given up for the rest of the run, and the device closed.
+  void GiveUp(std::string_view why);
+  bool Failed() const { return failed_.load(); }
+  // Why sound could not be had, or empty, once any load or open under way
+  // (or wanted) is over.
+  std::string Reason() const;
+  // Whether the device is open, and whether its callback is held, at this
+  // moment (for tests).
+  bool IsOpen() const;
+  bool IsHeld() const;
+
+ private:
+  enum class Step { kLoad, kUnload, kOpen, kClose, kHold, kRelease, kPause, kUnpause, kEnd };
+  struct Actual {
+    bool load_tried = false;
+    bool open = false;
+    bool paused = false;  // the device's own pause
+    bool held = false;    // the device's lock is ours: no callbacks
+  };
+
+  // The device thread.
+  void Run();
+  Step NextStep();
+  std::optional<Step> Due(Steady::time_point now) const;
+  std::optional<Steady::time_point> WakeAt() const;
+  bool Settled() const;
+  void Load();
+  void Unload();
+  void Open();
+  void Close();
+  void Hold(bool hold);
+  void Pause(bool pause);
+  template <typename Change>
+  void Record(Change change);
+  void Fail(std::string_view what);
+  void NoteFailure(std::string_view why);  // under the lock
+  std::string SdlError() const;
+
+  // The audio callback.
+  static void Fill(void* self, std::uint8_t* stream, int length);
+  void Render(std::span<float> out);
+  static platform::Micros SteadyMicros();
+
+  const std::string library_name_;
+  ToneSchedule& schedule_;
+  std::atomic<platform::Micros> clock_offset_{0};  // host clock minus the steady clock
+  std::atomic<bool> paused_{false};                // as wanted, for the callback
+  std::atomic<bool> failed_{false};
+  Wanted told_;  // the game thread's own: the wants last passed on
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;             // the wants changed
+  mutable std::condition_variable settled_;  // a step recorded its result
+  Wanted wanted_;
+  bool shutting_down_ = false;
+  Actual actual_;
+  std::optional<Step> under_way_;
+  std::string reason_;
+
+  // The device thread's own, and the callback's while the device is open.
+  std::unique_ptr<SdlLibrary> library_;  // once loaded
+  std::uint32_t device_ = 0;             // an SDL_AudioDeviceID
+  int sample_rate_ = kSampleRate;
+  platform::Micros buffer_micros_ = 0;
+  std::optional<SquareWave> wave_;  // made by the first callback after an open
+
+  std::thread thread_;  // last, so it starts once everything else is set
+};
+
+}  // namespace korvand::hosts
