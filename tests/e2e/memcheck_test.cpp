@@ -3,52 +3,49 @@
 // or possibly, fails the run. The sound goes through SDL's dummy driver, so
 // the audio thread runs as with a device, without a sound library's own
 // caches in the count.
-#include <gtest/gtest.h>
+#include <string>
 
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include "tests/e2e/end_to_end.h"
 
-#include "tests/e2e/fault_fixture.h"
-
-namespace korvand::faults {
+namespace korvand::e2e {
 namespace {
 
 using std::chrono::seconds;
 
-TEST_F(FaultTest, AShortGameRunsCleanUnderMemcheck) {
+using Memcheck = EndToEnd;
+
+TEST_F(Memcheck, AShortGameRunsCleanUnderMemcheck) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "memcheck cannot run a program built with AddressSanitizer";
 #endif
-  if (!Have("valgrind"))
-    GTEST_SKIP() << "valgrind is not installed";
-  const std::string log = (pane.dir() / "memcheck.log").string();
-  pane.StartGame({}, "export SDL_AUDIODRIVER=dummy",
-                 "valgrind --error-exitcode=99 --leak-check=full --log-file=" + log);
-  ASSERT_TRUE(Eventually([&] { return ShowsTitle(pane.Capture()); }, seconds(60))) << Picture();
-  pane.Keys({"x"});
-  ASSERT_TRUE(Eventually([&] { return ShowsInstructions(pane.Capture()); }, seconds(30)));
-  pane.Keys({"Enter"});
-  ASSERT_TRUE(Eventually([&] { return ShowsPlay(pane.Capture()); }, seconds(30)));
-  pane.Keys({"F10"});
+  if (!Have("valgrind")) {
+    GTEST_SKIP() << "valgrind is not installed: `make deps` (scripts/ensure-packages.sh) "
+                    "installs it, as does `apt-get install valgrind`";
+  }
+  // The log lands in the pane's directory, where the game runs.
+  Launch({.environment = {"SDL_AUDIODRIVER=dummy"},
+          .wrapper = {"valgrind", "--error-exitcode=99", "--leak-check=full",
+                      "--log-file=memcheck.log"}});
+  ASSERT_TRUE(Shows(ShowsTitle, seconds(60))) << PaneText();
+  pane().Keys({"x"});
+  ASSERT_TRUE(Shows(ShowsInstructions, seconds(30)));
+  pane().Keys({"Enter"});
+  ASSERT_TRUE(Shows(ShowsPlayfield, seconds(30)));
+  pane().Keys({"F10"});
   // A few frames: the clock has gone down twice.
-  ASSERT_TRUE(Eventually([&] { return ClockShown(pane.Capture()) == 58; }, seconds(30)))
-      << Picture();
-  pane.Keys({"F1"});
-  ASSERT_TRUE(Eventually([&] { return ShowsGameOver(pane.Capture()); }, seconds(30)));
-  pane.Keys({"n", "Enter"});
-  ASSERT_TRUE(Eventually([&] { return pane.GameStatus() >= 0; }, seconds(60)));
-  std::ifstream file(log);
-  std::stringstream report;
-  report << file.rdbuf();
-  EXPECT_EQ(pane.GameStatus(), 0) << report.str();
-  EXPECT_NE(report.str().find("ERROR SUMMARY: 0 errors"), std::string::npos) << report.str();
-  const bool all_freed = report.str().find("no leaks are possible") != std::string::npos;
-  EXPECT_TRUE(all_freed || report.str().find("definitely lost: 0 bytes") != std::string::npos)
-      << report.str();
-  EXPECT_TRUE(all_freed || report.str().find("possibly lost: 0 bytes") != std::string::npos)
-      << report.str();
+  ASSERT_TRUE(Eventually([&] { return ClockValue(pane().Capture()) == 58; }, seconds(30)))
+      << PaneText();
+  pane().Keys({"F1"});
+  ASSERT_TRUE(Shows(ShowsGameOver, seconds(30)));
+  pane().Keys({"n", "Enter"});
+  ASSERT_TRUE(game().Ended(seconds(60)));
+  const std::string report = pane().files().Read("memcheck.log");
+  EXPECT_EQ(game().status(), 0) << report;
+  EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+  const bool all_freed = report.find("no leaks are possible") != std::string::npos;
+  EXPECT_TRUE(all_freed || report.find("definitely lost: 0 bytes") != std::string::npos) << report;
+  EXPECT_TRUE(all_freed || report.find("possibly lost: 0 bytes") != std::string::npos) << report;
 }
 
 }  // namespace
-}  // namespace korvand::faults
+}  // namespace korvand::e2e

@@ -2,15 +2,19 @@
 // as the terminal's interrupt and quit keys: the program ends at once
 // with 128 plus the signal, and the shell gets back its terminal as it was,
 // modes and all, with its prompt and without the game's screen.
-#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
-#include "tests/e2e/fault_fixture.h"
+#include "tests/e2e/aim_until_explosion.h"
+#include "tests/e2e/end_to_end.h"
+#include "tests/support/process_stat.h"
 
-namespace korvand::faults {
+namespace korvand::e2e {
 namespace {
+
+using test_support::ProcessAlive;
 
 enum class Screen { kTitle, kInstructions, kPlay, kExplosion, kGameOver };
 
@@ -25,41 +29,41 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class SignalOnScreen : public FaultTest, public ::testing::WithParamInterface<SignalCase> {};
+class SignalOnScreen : public EndToEnd, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(SignalOnScreen, EndsTheGameAndGivesTheTerminalBack) {
   const SignalCase& c = GetParam();
   // A slow pace for the explosion, so that a hit can be aimed from outside.
-  pane.StartGame({"--mute", "--fps", c.screen == Screen::kExplosion ? "5" : "10"});
-  const pid_t game = pane.GamePid();
-  ASSERT_GT(game, 0);
-  ASSERT_TRUE(Eventually([&] { return ShowsTitle(pane.Capture()); }));
+  Launch({.arguments = {"--mute", "--fps", c.screen == Screen::kExplosion ? "5" : "10"}});
+  const pid_t pid = game().pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(Shows(ShowsTitle));
   if (c.screen != Screen::kTitle) {
-    pane.Keys({"x"});
-    ASSERT_TRUE(Eventually([&] { return ShowsInstructions(pane.Capture()); }));
+    pane().Keys({"x"});
+    ASSERT_TRUE(Shows(ShowsInstructions));
   }
   if (c.screen >= Screen::kPlay) {
-    pane.Keys({"Enter"});
-    ASSERT_TRUE(Eventually([&] { return ShowsPlay(pane.Capture()); }));
+    pane().Keys({"Enter"});
+    ASSERT_TRUE(Shows(ShowsPlayfield));
   }
   if (c.screen == Screen::kExplosion) {
-    ASSERT_TRUE(AimUntilExplosion()) << "no hit to interrupt within the time allowed";
+    ASSERT_TRUE(AimUntilExplosion(pane())) << "no hit to interrupt within the time allowed";
   }
   if (c.screen == Screen::kGameOver) {
-    pane.Keys({"F1"});
-    ASSERT_TRUE(Eventually([&] { return ShowsGameOver(pane.Capture()); }));
+    pane().Keys({"F1"});
+    ASSERT_TRUE(Shows(ShowsGameOver));
   }
   if (c.key != nullptr) {
-    pane.Keys({c.key});
+    pane().Keys({c.key});
   } else {
-    ASSERT_EQ(kill(game, c.signal), 0);
+    ASSERT_EQ(kill(pid, c.signal), 0);
   }
 
-  ASSERT_TRUE(pane.GameEnded()) << "the game did not end after " << c.name;
-  EXPECT_EQ(pane.GameStatus(), 128 + c.signal);
-  EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
-  EXPECT_TRUE(Eventually([&] { return pane.BackAtPrompt(); })) << Picture();
-  EXPECT_FALSE(ProcessAlive(game));
+  ASSERT_TRUE(game().Ended()) << "the game did not end after " << c.name;
+  EXPECT_EQ(game().status(), 128 + c.signal);
+  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
+  EXPECT_TRUE(BackAtPrompt()) << PaneText();
+  EXPECT_FALSE(ProcessAlive(pid));
 }
 
 std::vector<SignalCase> AllCases() {
@@ -92,4 +96,4 @@ INSTANTIATE_TEST_SUITE_P(EverySignalOnEveryScreen, SignalOnScreen, ::testing::Va
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace korvand::faults
+}  // namespace korvand::e2e

@@ -1,6 +1,5 @@
 // The terminal misbehaving under the game: going away altogether, being
 // resized over and over, and sending bytes that are no key.
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,22 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/fault_fixture.h"
+#include "tests/e2e/end_to_end.h"
+#include "tests/support/process_stat.h"
 
-namespace korvand::faults {
+namespace korvand::e2e {
 namespace {
 
-using std::chrono::milliseconds;
-
-bool ToPlay(ShellPane& pane) {
-  if (!Eventually([&] { return ShowsTitle(pane.Capture()); }))
-    return false;
-  pane.Keys({"x"});
-  if (!Eventually([&] { return ShowsInstructions(pane.Capture()); }))
-    return false;
-  pane.Keys({"Enter"});
-  return Eventually([&] { return ShowsPlay(pane.Capture()); });
-}
+using test_support::ProcessAlive;
+using test_support::ProcessCpuTicks;
 
 // The server killed: the pane's terminal is gone. Whether the hang-up
 // reaches the game or is ignored (as under nohup, when only failing reads
@@ -39,17 +30,17 @@ void PrintTo(const Loss& loss, std::ostream* out) {
   *out << loss.name;
 }
 
-class TerminalGone : public FaultTest, public ::testing::WithParamInterface<Loss> {};
+class TerminalGone : public EndToEnd, public ::testing::WithParamInterface<Loss> {};
 
 TEST_P(TerminalGone, EndsTheGameWithoutSpinning) {
-  pane.StartGame({"--mute"}, GetParam().before);
-  const pid_t game = pane.GamePid();
-  ASSERT_GT(game, 0);
-  ASSERT_TRUE(ToPlay(pane));
-  const long ticks_before = ProcessCpuTicks(game);
-  pane.KillServer();
-  const bool ended = Eventually([&] { return !ProcessAlive(game); }, std::chrono::seconds(5));
-  const long ticks = ProcessCpuTicks(game);
+  Launch({.arguments = {"--mute"}, .before = GetParam().before});
+  const pid_t pid = game().pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(GoToPlayfield());
+  const long ticks_before = ProcessCpuTicks(pid);
+  pane().KillServer();
+  const bool ended = Eventually([&] { return !ProcessAlive(pid); }, std::chrono::seconds(5));
+  const long ticks = ProcessCpuTicks(pid);
   EXPECT_TRUE(ended) << "the game outlived its terminal by 5 s";
   // A busy loop would use nearly all of those seconds.
   if (ticks >= 0) {
@@ -60,9 +51,9 @@ TEST_P(TerminalGone, EndsTheGameWithoutSpinning) {
     return;
   // With the hang-up ignored the script outlives the terminal and notes the
   // status: an ordinary end, not a crash.
-  ASSERT_TRUE(pane.GameEnded());
-  EXPECT_GT(pane.GameStatus(), 0);
-  EXPECT_LT(pane.GameStatus(), 128);
+  ASSERT_TRUE(game().Ended());
+  EXPECT_GT(game().status(), 0);
+  EXPECT_LT(game().status(), 128);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TerminalGone,
@@ -73,30 +64,29 @@ INSTANTIATE_TEST_SUITE_P(Ways, TerminalGone,
 // Many resizes in a burst during play, too small among them: once the
 // terminal is 80 by 25 again the game goes on, its clock running, and ends
 // as usual with the terminal given back.
-TEST_F(FaultTest, AResizeStormDuringPlayLeavesTheGameGoingOn) {
-  pane.StartGame({"--mute"});
-  ASSERT_TRUE(ToPlay(pane));
+using TerminalFaults = EndToEnd;
+
+TEST_F(TerminalFaults, AResizeStormDuringPlayLeavesTheGameGoingOn) {
+  Launch({.arguments = {"--mute"}});
+  ASSERT_TRUE(GoToPlayfield());
   std::mt19937 rng(4418);
   for (int i = 0; i < 80; ++i) {
-    pane.Resize(std::uniform_int_distribution<int>(20, 160)(rng),
-                std::uniform_int_distribution<int>(5, 60)(rng));
+    pane().Resize(std::uniform_int_distribution<int>(20, 160)(rng),
+                  std::uniform_int_distribution<int>(5, 60)(rng));
   }
-  pane.Resize(80, 25);
+  pane().Resize(80, 25);
   int clock = -1;
   ASSERT_TRUE(Eventually([&] {
-    const auto rows = pane.Capture();
-    clock = ClockShown(rows);
-    return ShowsPlay(rows) && clock > 0;
-  })) << Picture();
-  ASSERT_TRUE(Eventually([&] { return ClockShown(pane.Capture()) < clock; }))
-      << "the clock stopped at " << clock << Picture();
-  pane.Keys({"F1"});
-  ASSERT_TRUE(Eventually([&] { return ShowsGameOver(pane.Capture()); })) << Picture();
-  pane.Keys({"n", "Enter"});
-  ASSERT_TRUE(pane.GameEnded());
-  EXPECT_EQ(pane.GameStatus(), 0);
-  EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
-  EXPECT_TRUE(Eventually([&] { return pane.BackAtPrompt(); })) << Picture();
+    const Picture picture = pane().Capture();
+    clock = ClockValue(picture);
+    return ShowsPlayfield(picture) && clock > 0;
+  })) << PaneText();
+  ASSERT_TRUE(Eventually([&] { return ClockValue(pane().Capture()) < clock; }))
+      << "the clock stopped at " << clock << PaneText();
+  QuitFromPlayfield();
+  EXPECT_EQ(game().status(), 0);
+  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
+  EXPECT_TRUE(BackAtPrompt()) << PaneText();
 }
 
 // Bytes that are no key: broken and overlong UTF-8, surrogates, code
@@ -120,7 +110,7 @@ const std::vector<std::vector<unsigned char>> kNoKeys = {
     {0x01, 0x02, 0x0b, 0x0c, 0x0e, 0x1d, 0x1e, 0x1f},     // control bytes: no key, and no signal
 };
 
-void TypeWithNoKeysBetween(ShellPane& pane, const std::string& text) {
+void TypeWithNoKeysBetween(TmuxPane& pane, const std::string& text) {
   for (char c : text) {
     pane.Type(std::string(1, c));
     for (const auto& bytes : kNoKeys)
@@ -128,39 +118,36 @@ void TypeWithNoKeysBetween(ShellPane& pane, const std::string& text) {
   }
 }
 
-TEST_F(FaultTest, BytesThatAreNoKeyReachNothingInTheLineInput) {
-  pane.StartGame({"--mute"});
-  ASSERT_TRUE(Eventually([&] { return ShowsTitle(pane.Capture()); }));
-  pane.Keys({"x"});
-  ASSERT_TRUE(Eventually([&] { return ShowsInstructions(pane.Capture()); }));
-  TypeWithNoKeysBetween(pane, "ab");
-  pane.Bytes({0xc3, 0xa9});  // é is a key: the line shows it
-  pane.Type("c");
+TEST_F(TerminalFaults, BytesThatAreNoKeyReachNothingInTheLineInput) {
+  Launch({.arguments = {"--mute"}});
+  ASSERT_TRUE(Shows(ShowsTitle));
+  pane().Keys({"x"});
+  ASSERT_TRUE(Shows(ShowsInstructions));
+  TypeWithNoKeysBetween(pane(), "ab");
+  pane().Bytes({0xc3, 0xa9});  // é is a key: the line shows it
+  pane().Type("c");
   const std::string prompt = "           Press RETURN key to begin? ";
-  ASSERT_TRUE(Eventually([&] {
-    const auto rows = pane.Capture();
-    return rows.size() >= 21 && rows[20] == prompt + "abéc";
-  })) << Picture();
-  const auto rows = pane.Capture();
+  ASSERT_TRUE(Eventually([&] { return pane().Capture().RowText(21) == prompt + "abéc"; }))
+      << PaneText();
+  const Picture picture = pane().Capture();
+  ASSERT_EQ(picture.rows(), 25) << PaneText();
   for (int row = 22; row <= 25; ++row)
-    EXPECT_EQ(rows[row - 1], "") << "row " << row << Picture();
-  EXPECT_EQ(rows[2], "         Welcome to Kor-Vand (Version 1.0)");
-  pane.Keys({"Enter"});
-  ASSERT_TRUE(Eventually([&] { return ShowsPlay(pane.Capture()); })) << Picture();
+    EXPECT_EQ(picture.RowText(row), "") << "row " << row << PaneText();
+  EXPECT_EQ(picture.RowText(3), "         Welcome to Kor-Vand (Version 1.0)");
+  pane().Keys({"Enter"});
+  ASSERT_TRUE(Shows(ShowsPlayfield)) << PaneText();
 
   // And at the replay question: only the n decides, and the program ends.
-  pane.Keys({"F1"});
-  ASSERT_TRUE(Eventually([&] { return ShowsGameOver(pane.Capture()); })) << Picture();
-  TypeWithNoKeysBetween(pane, "n");
-  ASSERT_TRUE(Eventually([&] {
-    const auto r = pane.Capture();
-    return r.size() >= 2 && r[1] == "  try again? (Y/N)? n";
-  })) << Picture();
-  pane.Keys({"Enter"});
-  ASSERT_TRUE(pane.GameEnded());
-  EXPECT_EQ(pane.GameStatus(), 0);
-  EXPECT_EQ(pane.ModesAfter(), pane.ModesBefore());
+  pane().Keys({"F1"});
+  ASSERT_TRUE(Shows(ShowsGameOver)) << PaneText();
+  TypeWithNoKeysBetween(pane(), "n");
+  ASSERT_TRUE(Eventually([&] { return pane().Capture().RowText(2) == "  try again? (Y/N)? n"; }))
+      << PaneText();
+  pane().Keys({"Enter"});
+  ASSERT_TRUE(game().Ended());
+  EXPECT_EQ(game().status(), 0);
+  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
 }
 
 }  // namespace
-}  // namespace korvand::faults
+}  // namespace korvand::e2e

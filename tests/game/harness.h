@@ -1,8 +1,6 @@
 // A whole program on the scripted host, with a record of every frame's end.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "game/operations.h"
 #include "hosts/scripted/scripted_host.h"
 #include "platform/platform.h"
+#include "tests/support/ship_oracle.h"
 
 namespace korvand::testing {
 
@@ -109,38 +108,12 @@ inline std::string Trimmed(const Screen& screen, int row, int from = 1) {
 }
 
 // The first ship's kind, heading and lane for a run seeded at `second`,
-// worked out from the generator's rules alone.
-struct ShipDraw {
-  int kind, heading, lane;
-};
-inline std::uint32_t SeededState(int second) {
-  double seed = second;
-  std::uint64_t bits;
-  static_assert(sizeof bits == sizeof seed);
-  std::memcpy(&bits, &seed, sizeof bits);
-  std::uint32_t w2 = (bits >> 32) & 0xFFFF, w3 = (bits >> 48) & 0xFFFF;
-  return ((w2 ^ w3) << 8) | (327680u & 0xFF);
-}
-inline float NextValue(std::uint32_t& s) {
-  s = (s * 16598013u + 12820163u) & 0xFFFFFF;
-  return static_cast<float>(s) / 16777216.0f;
-}
-inline ShipDraw FirstShip(int second) {
-  std::uint32_t s = SeededState(second);
-  int kind = static_cast<int>(NextValue(s) * 3) + 1;
-  int heading = static_cast<int>(NextValue(s) * 2) + 1;
-  int lane = static_cast<int>(NextValue(s) * 4) * 2 + 4;
-  return {kind, heading, lane};
-}
-// The first second of the minute whose first ship matches.
-inline int SecondFor(int kind, int heading, int lane = 0) {
-  for (int second = 0; second < 60; ++second) {
-    ShipDraw d = FirstShip(second);
-    if (d.kind == kind && d.heading == heading && (lane == 0 || d.lane == lane))
-      return second;
-  }
-  return -1;
-}
+// worked out from the generator's rules alone, as the soak's oracle does.
+using test_support::FirstShip;
+using test_support::NextValue;
+using test_support::SecondFor;
+using test_support::SeededState;
+using test_support::ShipDraw;
 
 }  // namespace korvand::testing
 

@@ -6,9 +6,22 @@
 
 namespace korvand::test_support {
 
+namespace {
+
+// The file an environment variable names, or empty when it names none.
+std::string ExistingFile(const char* variable) {
+  const char* path = std::getenv(variable);
+  return path != nullptr && std::filesystem::exists(path) ? path : "";
+}
+
+}  // namespace
+
 std::string KorvandBinary() {
-  const char* binary = std::getenv("KORVAND_BINARY");
-  return binary != nullptr && std::filesystem::exists(binary) ? binary : "";
+  return ExistingFile("KORVAND_BINARY");
+}
+
+std::string FailCallsLibrary() {
+  return ExistingFile("KORVAND_FAIL_CALLS");
 }
 
 bool Have(const std::string& command) {

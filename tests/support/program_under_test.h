@@ -1,5 +1,6 @@
-// What the end-to-end suites share: the program under test, the tools on
-// the PATH, and polling for a condition with a time limit.
+// What the end-to-end suites share: the program under test and the fixture
+// preloaded into it, the tools on the PATH, and polling for a condition
+// with a time limit.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,10 @@ namespace korvand::test_support {
 // The program under test (CTest passes it as KORVAND_BINARY), or empty
 // when it is not there.
 std::string KorvandBinary();
+
+// The shared object that makes one call of the program fail (CTest passes
+// it as KORVAND_FAIL_CALLS), or empty when it is not there.
+std::string FailCallsLibrary();
 
 // Whether `command` is on the PATH.
 bool Have(const std::string& command);

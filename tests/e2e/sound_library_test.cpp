@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/e2e/e2e_fixture.h"
+#include "tests/e2e/end_to_end.h"
 
 namespace korvand::e2e {
 namespace {
@@ -30,21 +30,20 @@ class SdlLibrary : public EndToEnd, public ::testing::WithParamInterface<Mode> {
 
 TEST_P(SdlLibrary, IsMappedInPlayOnlyWhenSoundIsWanted) {
   const bool mute = GetParam().mute;
-  KorvandRun run(mute ? std::vector<std::string>{"--mute"} : std::vector<std::string>{}, 80, 25,
-                 "tmux-256color", "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null");
-  TmuxPane& pane = run.pane();
-  ASSERT_TRUE(GoToPlayfield(pane));
+  Launch({.arguments = mute ? std::vector<std::string>{"--mute"} : std::vector<std::string>{},
+          .environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}});
+  ASSERT_TRUE(GoToPlayfield());
   // A second of play on the clock: a device for play would be open by now.
-  const int clock = ClockValue(pane.Capture());
-  ASSERT_TRUE(Eventually([&] { return ClockValue(pane.Capture()) < clock; }));
-  const pid_t pid = run.pid();
+  const int clock = ClockValue(pane().Capture());
+  ASSERT_TRUE(Eventually([&] { return ClockValue(pane().Capture()) < clock; }));
+  const pid_t pid = game().pid();
   if (mute) {
     EXPECT_FALSE(MapsSdl(pid));
   } else {
     EXPECT_TRUE(Eventually([&] { return MapsSdl(pid); }));
   }
-  QuitFromPlayfield(run);
-  EXPECT_EQ(run.status(), 0);
+  QuitFromPlayfield();
+  EXPECT_EQ(game().status(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SdlLibrary,

@@ -1,10 +1,18 @@
 // The real program's options and its refusal to run without a terminal.
+#include <gtest/gtest.h>
+
 #include <string>
 
-#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/shell_command.h"
 
 namespace korvand::e2e {
 namespace {
+
+using test_support::CommandResult;
+using test_support::KorvandBinary;
+using test_support::Quoted;
+using test_support::RunShell;
 
 class Options : public ::testing::Test {
  protected:

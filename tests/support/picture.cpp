@@ -1,0 +1,92 @@
+#include "tests/support/picture.h"
+
+namespace korvand::test_support {
+
+namespace {
+
+std::u32string CodePoints(const std::string& text) {
+  std::u32string points;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+    char32_t point = extra == 0 ? lead : lead & (0x3f >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+    points += point;
+    i += 1 + extra;
+  }
+  return points;
+}
+
+std::string Utf8(const std::u32string& text) {
+  std::string bytes;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes += static_cast<char>(0xc0 | (c >> 6));
+      bytes += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xe0 | (c >> 12));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      bytes += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      bytes += static_cast<char>(0xf0 | (c >> 18));
+      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      bytes += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Picture::Picture(const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) {
+    rows_.push_back(CodePoints(row));
+    while (!rows_.back().empty() && rows_.back().back() == U' ')
+      rows_.back().pop_back();
+  }
+}
+
+char32_t Picture::At(int row, int col) const {
+  if (row < 1 || row > rows() || col < 1)
+    return U' ';
+  const std::u32string& text = rows_[row - 1];
+  return col <= static_cast<int>(text.size()) ? text[col - 1] : U' ';
+}
+
+std::u32string Picture::Row(int row) const {
+  return row < 1 || row > rows() ? std::u32string() : rows_[row - 1];
+}
+
+std::string Picture::RowText(int row) const {
+  return Utf8(Row(row));
+}
+
+int Picture::ColumnOf(int row, char32_t glyph) const {
+  return ColumnOf(row, Utf8(std::u32string(1, glyph)));
+}
+
+int Picture::ColumnOf(int row, const std::string& text) const {
+  const auto at = Row(row).find(CodePoints(text));
+  return at == std::u32string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+bool Picture::Contains(const std::string& text) const {
+  for (int row = 1; row <= rows(); ++row) {
+    if (RowText(row).find(text) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+std::string Picture::Text() const {
+  std::string text = "\n--- the pane ---\n";
+  for (int row = 1; row <= rows(); ++row)
+    text += RowText(row) + "\n";
+  return text + "---";
+}
+
+}  // namespace korvand::test_support
