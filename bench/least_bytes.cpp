@@ -6,7 +6,7 @@
 
 #include "hosts/terminal/cell_doubling.h"
 #include "hosts/terminal/glyphs.h"
-#include "hosts/terminal/terminal_picture.h"
+#include "hosts/terminal/utf8.h"
 
 namespace korvand::bench {
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,10 +117,11 @@ struct Rendering {
 Rendering Render(const std::vector<Screen>& pictures, bool redraw_last = false) {
   Rendering result;
   PseudoTerminal terminal(Screen::kRows, LeastBytes::kColumns, kTerminalType);
-  std::string error;
-  std::unique_ptr<hosts::TerminalScreen> screen = hosts::TerminalScreen::Open(error);
-  if (!screen) {
-    std::fprintf(stderr, "renderer: %s\n", error.c_str());
+  std::unique_ptr<hosts::TerminalScreen> screen;
+  try {
+    screen = std::make_unique<hosts::TerminalScreen>();
+  } catch (const std::runtime_error& failure) {
+    std::fprintf(stderr, "renderer: %s\n", failure.what());
     std::exit(1);
   }
   screen->Resized();

@@ -41,19 +41,10 @@ timespec Timespec(Micros micros) {
                   static_cast<long>(micros % 1'000'000) * 1000};
 }
 
+// The status is the first ending signal's, as a shell reports a death by it.
 void ThrowIfEnding(const SignalSet& signals) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    if (signals.Has(signal))
-      throw ProgramEnd{128 + signal, ""};
-  }
-}
-
-std::unique_ptr<TerminalScreen> OpenTerminal() {
-  std::string error;
-  auto terminal = TerminalScreen::Open(error);
-  if (!terminal)
-    throw std::runtime_error(error);
-  return terminal;
+  if (signals.FirstEnding() != 0)
+    throw ProgramEnd{128 + signals.FirstEnding(), ""};
 }
 
 }  // namespace
@@ -77,7 +68,7 @@ RealHost::HastyExit::~HastyExit() {
 
 void RestoreTerminalInHaste() noexcept {
   if (g_hasty_terminal != nullptr)
-    g_hasty_terminal->Close();
+    g_hasty_terminal->CloseInHaste();
   if (g_hasty_stderr != nullptr)
     g_hasty_stderr->Release();
 }
@@ -85,11 +76,10 @@ void RestoreTerminalInHaste() noexcept {
 // The signal watch comes before the terminal, so that curses leaves SIGTSTP
 // and SIGWINCH to us.
 RealHost::RealHost(const RealHostOptions& options)
-    : terminal_(OpenTerminal()),
-      hasty_exit_(*terminal_, stderr_),
+    : hasty_exit_(terminal_, stderr_),
       sound_(options.mute ? MakeSilentOutput()
                           : MakeSdlOutput([clock = &clock_] { return clock->Now(); })) {
-  terminal_->Resized();
+  terminal_.Resized();
 }
 
 RealHost::~RealHost() {
@@ -110,7 +100,7 @@ void RealHost::Present(const platform::Screen& screen) {
     return;
   ServiceSignals();
   HoldWhileTooSmall();
-  terminal_->Show(screen);
+  terminal_.Show(screen);
 }
 
 void RealHost::Wait(Micros deadline) {
@@ -178,7 +168,7 @@ void RealHost::SoundStop() {
 
 void RealHost::ReportFatal(const char* report) {
   sound_->Stop();
-  terminal_->Close();
+  terminal_.Close();
   reported_ = true;
   ShowFatalReport(report, signals_.fd());
 }
@@ -199,20 +189,20 @@ void RealHost::ServiceSignals(bool pipe_ready) {
     resized = resized || meanwhile.Has(SIGWINCH);
     redraw = true;
   } else if (signals.Has(SIGCONT)) {
-    terminal_->Reenter();  // stopped by someone else: modes and picture anew
+    terminal_.Reenter();  // stopped by someone else: modes and picture anew
     redraw = true;
   }
   if (resized)
-    terminal_->Resized();
-  if ((redraw || resized) && terminal_->LargeEnough())
-    terminal_->Redraw();
+    terminal_.Resized();
+  if ((redraw || resized) && terminal_.LargeEnough())
+    terminal_.Redraw();
 }
 
 void RealHost::Suspend() {
   BeginHold();
-  terminal_->Leave();
+  terminal_.Leave();
   signals_.StopProcess();  // until fg
-  terminal_->Reenter();
+  terminal_.Reenter();
   EndHold();
 }
 
@@ -227,15 +217,15 @@ void RealHost::EndHold() {
 }
 
 void RealHost::HoldWhileTooSmall() {
-  if (terminal_->LargeEnough())
+  if (terminal_.LargeEnough())
     return;
   struct Held {
     explicit Held(RealHost& h) : host(h) { host.BeginHold(); }
     ~Held() { host.EndHold(); }
     RealHost& host;
   } held(*this);
-  while (!terminal_->LargeEnough()) {
-    terminal_->ShowSizeRequest();
+  while (!terminal_.LargeEnough()) {
+    terminal_.ShowSizeRequest();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR)
@@ -250,7 +240,7 @@ void RealHost::HoldWhileTooSmall() {
       }  // keys typed at a picture not shown are dropped
     }
   }
-  terminal_->Redraw();
+  terminal_.Redraw();
 }
 
 void RealHost::ReadInput() {

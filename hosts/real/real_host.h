@@ -86,7 +86,7 @@ class RealHost final : public platform::Host {
   TerminalRequired terminal_required_;
   StderrCapture stderr_;
   SignalWatch signals_;
-  std::unique_ptr<TerminalScreen> terminal_;
+  TerminalScreen terminal_;
   HastyExit hasty_exit_;
   HostClock clock_;
   std::unique_ptr<SoundOutput> sound_;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -13,18 +14,23 @@ namespace korvand::hosts {
 
 namespace {
 
-constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+// Those the host answers without ending the program.
+constexpr int kAnswered[] = {SIGTSTP, SIGCONT, SIGWINCH};
+// Those whose default ends the program without a core, and SIGQUIT.
+constexpr int kEnding[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                           SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 
-std::atomic<unsigned> g_pending{0};
+std::atomic<std::uint64_t> g_pending{0};  // bit n - 1 for signal n
 int g_pipe[2] = {-1, -1};
 struct sigaction g_previous[NSIG];
+bool g_caught[NSIG] = {};
 struct sigaction g_previous_pipe;
 
-static_assert(std::atomic<unsigned>::is_always_lock_free);
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
 void Note(int signal) {
   const int saved_errno = errno;
-  g_pending.fetch_or(1u << signal);
+  g_pending.fetch_or(std::uint64_t{1} << (signal - 1));
   const char byte = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
   errno = saved_errno;
@@ -38,6 +44,25 @@ void Catch(int signal) {
   sigaction(signal, &action, nullptr);
 }
 
+bool Ends(int signal) {
+  for (int answered : kAnswered) {
+    if (signal == answered)
+      return false;
+  }
+  return true;
+}
+
+// Every signal caught: the ending ones, the real-time ones, the answered.
+template <typename Each>
+void ForEachCaught(Each each) {
+  for (int signal : kEnding)
+    each(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX && signal < NSIG; ++signal)
+    each(signal);
+  for (int signal : kAnswered)
+    each(signal);
+}
+
 }  // namespace
 
 SignalWatch::SignalWatch() {
@@ -45,13 +70,17 @@ SignalWatch::SignalWatch() {
     throw std::runtime_error(std::string("cannot watch for signals: no pipe (") +
                              std::strerror(errno) + ")");
   g_pending = 0;
-  for (int signal : kCaught) {
-    sigaction(signal, nullptr, &g_previous[signal]);
+  ForEachCaught([](int signal) {
+    g_caught[signal] = false;
+    if (sigaction(signal, nullptr, &g_previous[signal]) != 0)
+      return;
     // A signal ignored from the start stays ignored, as under nohup or for
     // a job of a shell without job control.
-    if (g_previous[signal].sa_handler != SIG_IGN || signal == SIGCONT || signal == SIGWINCH)
-      Catch(signal);
-  }
+    if (g_previous[signal].sa_handler == SIG_IGN && signal != SIGCONT && signal != SIGWINCH)
+      return;
+    Catch(signal);
+    g_caught[signal] = true;
+  });
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -66,8 +95,11 @@ void SignalWatch::Release() {
   if (released_)
     return;
   released_ = true;
-  for (int signal : kCaught)
-    sigaction(signal, &g_previous[signal], nullptr);
+  ForEachCaught([](int signal) {
+    if (g_caught[signal])
+      sigaction(signal, &g_previous[signal], nullptr);
+    g_caught[signal] = false;
+  });
   sigaction(SIGPIPE, &g_previous_pipe, nullptr);
   close(g_pipe[0]);
   close(g_pipe[1]);
@@ -83,10 +115,21 @@ bool SignalWatch::Pending() const {
 }
 
 SignalSet SignalWatch::Take() {
+  SignalSet signals;
+  // The pipe keeps the order they came in; the bits hold any whose byte
+  // found the pipe full.
   char drain[64];
-  while (read(g_pipe[0], drain, sizeof drain) > 0) {
+  ssize_t count = 0;
+  while ((count = read(g_pipe[0], drain, sizeof drain)) > 0) {
+    for (ssize_t i = 0; i < count; ++i)
+      signals.Add(static_cast<unsigned char>(drain[i]), Ends(static_cast<unsigned char>(drain[i])));
   }
-  return SignalSet(g_pending.exchange(0));
+  const std::uint64_t pending = g_pending.exchange(0);
+  for (int signal = 1; signal <= 64; ++signal) {
+    if ((pending >> (signal - 1)) & 1u)
+      signals.Add(signal, Ends(signal));
+  }
+  return signals;
 }
 
 void SignalWatch::StopProcess() {

@@ -5,24 +5,19 @@
 
 #include <csignal>
 
+#include "hosts/real/signal_set.h"
+
 namespace korvand::hosts {
-
-// The signals that arrived, as a set.
-class SignalSet {
- public:
-  explicit SignalSet(unsigned bits = 0) : bits_(bits) {}
-  bool Has(int signal) const { return (bits_ >> signal) & 1u; }
-  bool Empty() const { return bits_ == 0; }
-
- private:
-  unsigned bits_;
-};
 
 class SignalWatch {
  public:
-  // Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP (each unless ignored
-  // already), SIGCONT and SIGWINCH, and ignores SIGPIPE (a terminal gone
-  // shows as a failed read or write instead). One watch at a time.
+  // Catches every signal whose default would end the program without a
+  // core (SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM, the real-time ones,
+  // ...) and SIGQUIT, so that the host ends it with the terminal given
+  // back; and SIGTSTP, SIGCONT and SIGWINCH, which the host answers. A
+  // signal ignored from the start stays ignored. SIGPIPE is ignored: a
+  // terminal gone shows as a failed read or write instead. Throws
+  // std::runtime_error when it cannot. One watch at a time.
   SignalWatch();
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
@@ -32,7 +27,7 @@ class SignalWatch {
   int fd() const;
   // A cheap test, fit for every step boundary.
   bool Pending() const;
-  // The signals since the last call; empties the pipe.
+  // The signals since the last call, in the order they came; empties the pipe.
   SignalSet Take();
 
   // Stops the process as SIGTSTP would by default, returning once it is

@@ -21,8 +21,10 @@ bool WriteAll(int fd, std::string_view bytes) {
       pollfd ready{fd, POLLOUT, 0};
       if (poll(&ready, 1, -1) < 0 && errno != EINTR)
         return false;
-      if ((ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+      if ((ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        errno = (ready.revents & POLLNVAL) != 0 ? EBADF : EIO;
         return false;
+      }
       continue;
     }
     return false;

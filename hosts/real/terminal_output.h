@@ -7,7 +7,8 @@
 namespace korvand::hosts {
 
 // Writes all of `bytes` to `fd`, waiting where the terminal is slow to take
-// them; false when it is gone (the write fails, or it has hung up).
-bool WriteAll(int fd, std::string_view bytes);
+// them; false when it is gone (the write fails, or it has hung up), with
+// errno telling why.
+[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace korvand::hosts

@@ -1,44 +1,44 @@
 #include "hosts/real/terminal_screen.h"
 
+#include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <langinfo.h>
-#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <string_view>
+#include <stdexcept>
+#include <system_error>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include "hosts/real/terminal_output.h"
+#include "hosts/real/terminfo_codes.h"
+#include "hosts/real/terminfo_refusal.h"
+#include "hosts/terminal/expand_capability.h"
 #include "platform/program_end.h"
 
 namespace korvand::hosts {
 
 using platform::Screen;
 
-struct TerminalScreen::Curses {
-  SCREEN* screen = nullptr;
-};
-
 namespace {
 
 constexpr int kTerminalGone = 1;
-constexpr bool kMust = true;
+
+std::string TerminalType() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr ? type : "";
+}
 
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-bool HasCapability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
 }
 
 // A glyph the locale shows in one column; the rest take ASCII stand-ins.
@@ -49,41 +49,62 @@ bool ShowsNone(char32_t) {
   return false;
 }
 
+bool HungUp(int fd) {
+  pollfd state{fd, 0, 0};
+  return poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0;
+}
+
 }  // namespace
 
-std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
-  std::setlocale(LC_ALL, "");
-  // The user's character set for the glyphs, but numbers keep their point:
-  // the platform's number text is made with the C library.
-  std::setlocale(LC_NUMERIC, "C");
-  std::unique_ptr<TerminalScreen> terminal(new TerminalScreen);
-  terminal->curses_ = std::make_unique<Curses>();
-  terminal->curses_->screen = newterm(nullptr, stdout, stdin);
-  if (terminal->curses_->screen == nullptr) {
-    const char* type = std::getenv("TERM");
-    error = std::string("cannot drive a terminal of type '") + (type ? type : "") + "'";
-    terminal->closed_ = terminal->away_ = true;
-    return nullptr;
+// Curses on the terminal, from newterm on: until it is ended, the terminal
+// is in the program's modes; the screen is deleted at the end.
+class TerminalScreen::Curses {
+ public:
+  Curses() {
+    std::setlocale(LC_ALL, "");
+    // The user's character set for the glyphs, but numbers keep their point:
+    // the platform's number text is made with the C library.
+    std::setlocale(LC_NUMERIC, "C");
+    // Refused before curses sends the terminal anything.
+    if (const std::string refusal = TerminfoRefusal(STDOUT_FILENO); !refusal.empty())
+      throw std::runtime_error(refusal);
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr)
+      throw std::runtime_error("cannot drive a terminal of type '" + TerminalType() + "'");
+    set_term(screen_);
   }
-  set_term(terminal->curses_->screen);
-  if (!HasCapability("cup")) {
+  ~Curses() {
+    if (in_program_modes_)
+      endwin();
+    delscreen(screen_);
+  }
+  Curses(const Curses&) = delete;
+  Curses& operator=(const Curses&) = delete;
+
+  // Curses' restore moves from where it last saw the cursor: it is told that
+  // the cursor stands at the start of `last_row`, where it was put.
+  void End(int last_row) noexcept {
+    mvcur(-1, -1, last_row, 0);
     endwin();
-    const char* type = std::getenv("TERM");
-    error = std::string("a terminal of type '") + (type ? type : "") + "' cannot place the cursor";
-    terminal->closed_ = terminal->away_ = true;
-    return nullptr;
+    in_program_modes_ = false;
   }
-  terminal->Configure();
-  return terminal;
-}
+  // Stopped without warning, the shell may have changed the modes.
+  void Resume() {
+    reset_prog_mode();
+    in_program_modes_ = true;
+  }
 
-TerminalScreen::~TerminalScreen() {
-  Close();
-  if (curses_ && curses_->screen != nullptr)
-    delscreen(curses_->screen);
-}
+ private:
+  SCREEN* screen_ = nullptr;
+  bool in_program_modes_ = true;
+};
 
-void TerminalScreen::Configure() {
+TerminalScreen::TerminalScreen()
+    : curses_(std::make_unique<Curses>()),
+      codes_(ReadTerminalCodes()),
+      renderer_(codes_, LocaleIsUtf8() ? ShowsInOneColumn : ShowsNone, LINES, COLS),
+      reset_attributes_(ExpandCapability(codes_.exit_attribute_mode) +
+                        ExpandCapability(codes_.orig_pair)) {
   cbreak();  // keys at once; Ctrl-C, Ctrl-Z and Ctrl-\ still signal
   noecho();
   nonl();
@@ -106,90 +127,57 @@ void TerminalScreen::Configure() {
   // nothing after it, and knows to show the cursor again when it restores.
   if (curs_set(0) == ERR)
     wrefresh(stdscr);
-
-  codes_ = ReadTerminalCodes();
-  glyphs_ = MakeGlyphBytes(LocaleIsUtf8() ? ShowsInOneColumn : ShowsNone);
-  maker_ = std::make_unique<PictureMaker>(glyphs_, codes_.HasColours() ? codes_.colours : 8);
-  encoder_ = std::make_unique<PictureEncoder>(codes_, glyphs_, maker_->Blank());
-  shown_ = std::make_unique<ShownPicture>();
-  next_ = std::make_unique<ShownPicture>();
-  rows_ = LINES;
-  columns_ = COLS;
-  encoder_->SetSize(rows_, columns_);
 }
 
-bool TerminalScreen::LargeEnough() const {
-  return columns_ >= kNeededColumns && rows_ >= kNeededRows;
+TerminalScreen::~TerminalScreen() {
+  Close();
 }
 
-Position TerminalScreen::CursorPlace(const Screen& model) const {
-  const int row = std::clamp(model.cursor_row, 1, std::min(Screen::kRows, rows_));
-  const int col = std::clamp(model.cursor_col, 1, model.width);
-  return Position{row - 1, model.width == 40 ? 2 * (col - 1) : col - 1};
-}
-
-void TerminalScreen::Send(bool must) {
+void TerminalScreen::Send() {
   if (out_.empty())
     return;
   const bool written = WriteAll(STDOUT_FILENO, out_);
+  const int error = errno;
   out_.clear();
-  if (!written && must)
+  if (written)
+    return;
+  // Nobody is left to read a reason.
+  if (HungUp(STDOUT_FILENO))
     throw platform::ProgramEnd{kTerminalGone, ""};
+  throw std::runtime_error("cannot write to the terminal (" +
+                           std::generic_category().message(error) + ")");
+}
+
+void TerminalScreen::SendIfPossible() noexcept {
+  // A terminal that takes nothing more is given back all the same.
+  static_cast<void>(WriteAll(STDOUT_FILENO, out_));
+  out_.clear();
+}
+
+void TerminalScreen::Draw(const Screen& model) {
+  renderer_.Show(model, out_);
+  Send();
 }
 
 void TerminalScreen::Show(const Screen& model) {
   if (away_)
     return;
-  if (in_sync_ && model.cursor_visible == model_.cursor_visible &&
-      (!model.cursor_visible ||
-       (model.cursor_row == model_.cursor_row && model.cursor_col == model_.cursor_col)) &&
-      model.width == model_.width && model.cells == model_.cells)
-    return;  // nothing to show: the picture of a wait like the last
-  maker_->Make(model, *next_);
-  if (!model.cursor_visible)
-    encoder_->HideCursor(out_);
-  if (in_sync_)
-    encoder_->Change(*shown_, *next_, out_);
-  else
-    encoder_->Full(*next_, out_);
-  if (model.cursor_visible)
-    encoder_->ShowCursorAt(CursorPlace(model), out_);
-  std::swap(shown_, next_);
-  model_ = model;
-  have_model_ = in_sync_ = true;
-  request_shown_ = false;
-  Send(kMust);
+  last_model_ = model;
+  Draw(*last_model_);
 }
 
 void TerminalScreen::Redraw() {
-  if (away_ || !have_model_)
+  if (away_ || !last_model_)
     return;
-  in_sync_ = false;
-  const Screen last = model_;
-  Show(last);
+  renderer_.ForgetPicture();
+  Draw(*last_model_);
 }
 
 void TerminalScreen::ShowSizeRequest() {
-  if (away_ || request_shown_)
+  if (away_)
     return;
-  in_sync_ = false;
-  const std::string lines[] = {
-      "Kor-Vand needs a terminal",
-      "of at least 80 x 24",
-      "(now " + std::to_string(columns_) + " x " + std::to_string(rows_) + ")",
-  };
-  encoder_->HideCursor(out_);
-  encoder_->Blank(out_);
-  const TerminalColour grey = maker_->Blank().colour;
-  const int top = std::max(0, (rows_ - 3) / 2);
-  for (int i = 0; i < 3 && top + i < rows_; ++i) {
-    const int length = std::min(static_cast<int>(lines[i].size()), columns_);
-    encoder_->Text(Position{top + i, std::max(0, (columns_ - length) / 2)},
-                   std::string_view(lines[i]).substr(0, static_cast<std::size_t>(length)), grey,
-                   out_);
-  }
-  request_shown_ = true;
-  Send(kMust);
+  renderer_.ShowSizeRequest(out_);
+  Send();
 }
 
 void TerminalScreen::Resized() {
@@ -198,21 +186,13 @@ void TerminalScreen::Resized() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
     resizeterm(size.ws_row, size.ws_col);
-  rows_ = LINES;
-  columns_ = COLS;
-  encoder_->SetSize(rows_, columns_);
-  in_sync_ = false;
-  request_shown_ = false;
+  renderer_.Resized(LINES, COLS);
 }
 
 void TerminalScreen::GiveBack() {
-  encoder_->ResetAttributes(out_);
-  // Curses' restore moves from where it last saw the cursor: it is put
-  // there, and curses is told, so neither move goes astray.
-  encoder_->MoveCursorTo(Position{rows_ - 1, 0}, out_);
-  Send(!kMust);
-  mvcur(-1, -1, rows_ - 1, 0);
-  endwin();
+  renderer_.GiveBack(out_);
+  SendIfPossible();
+  curses_->End(renderer_.rows() - 1);
 }
 
 void TerminalScreen::Leave() {
@@ -226,16 +206,15 @@ void TerminalScreen::Reenter() {
   if (closed_)
     return;
   const bool was_away = away_;
-  // Stopped without warning, the shell may have changed the modes.
-  reset_prog_mode();
+  curses_->Resume();
   away_ = false;
-  encoder_->Forget();
+  renderer_.ForgetAll();
   Resized();  // the size may have changed meanwhile; the next picture is full
   if (was_away) {
     // What curses' opening did: the second screen again, the whole screen
     // for scrolling. Sent with the next picture.
-    out_ += Expand(codes_.enter_ca_mode);
-    out_ += Expand(codes_.change_scroll_region, 0, rows_ - 1);
+    out_ += ExpandCapability(codes_.enter_ca_mode);
+    out_ += ExpandCapability(codes_.change_scroll_region, {0, renderer_.rows() - 1});
   }
 }
 
@@ -245,10 +224,21 @@ void TerminalScreen::Close() {
   if (!away_) {
     // Where the terminal has no second screen to leave, leave it blank.
     if (codes_.enter_ca_mode.empty())
-      encoder_->ClearInOwnColours(out_);
+      renderer_.ClearInOwnColours(out_);
     GiveBack();
   }
   closed_ = away_ = true;
+}
+
+void TerminalScreen::CloseInHaste() noexcept {
+  if (closed_)
+    return;
+  const bool was_away = away_;
+  closed_ = away_ = true;
+  if (was_away)
+    return;
+  static_cast<void>(WriteAll(STDOUT_FILENO, reset_attributes_));
+  curses_->End(renderer_.rows() - 1);
 }
 
 }  // namespace korvand::hosts

@@ -6,7 +6,7 @@
 
 namespace korvand::hosts {
 
-// Only valid after newterm.
-TerminalCodes ReadTerminalCodes();
+// The codes of curses' current terminal: valid after newterm or setupterm.
+[[nodiscard]] TerminalCodes ReadTerminalCodes();
 
 }  // namespace korvand::hosts

@@ -3,6 +3,8 @@
 #include <array>
 #include <span>
 
+#include "hosts/terminal/expand_capability.h"
+
 namespace korvand::hosts {
 
 namespace {
@@ -47,20 +49,20 @@ void Join(std::span<const std::string* const> pieces, std::string& out) {
 
 AttributeChanges::AttributeChanges(const TerminalCodes& codes)
     : colours_(codes.HasColours()),
-      reset_(Expand(codes.exit_attribute_mode)),
-      bold_(Expand(codes.enter_bold_mode)),
-      blink_(Expand(codes.enter_blink_mode)),
-      original_colours_(Expand(codes.orig_pair)) {
-  if (Expand(codes.exit_underline_mode) == "\x1b[24m") {
+      reset_(ExpandCapability(codes.exit_attribute_mode)),
+      bold_(ExpandCapability(codes.enter_bold_mode)),
+      blink_(ExpandCapability(codes.enter_blink_mode)),
+      original_colours_(ExpandCapability(codes.orig_pair)) {
+  if (ExpandCapability(codes.exit_underline_mode) == "\x1b[24m") {
     bold_off_ = "\x1b[22m";
     blink_off_ = "\x1b[25m";
   }
   if (!colours_)
     return;
   for (int colour = 0; colour < 16 && colour < codes.colours; ++colour)
-    foregrounds_[colour] = Expand(codes.set_a_foreground, colour);
+    foregrounds_[colour] = ExpandCapability(codes.set_a_foreground, {colour});
   for (int colour = 0; colour < 8; ++colour)
-    backgrounds_[colour] = Expand(codes.set_a_background, colour);
+    backgrounds_[colour] = ExpandCapability(codes.set_a_background, {colour});
 }
 
 bool AttributeChanges::DrawsIn(const TerminalColour& colour) const {

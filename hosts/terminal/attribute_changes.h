@@ -23,7 +23,7 @@ class AttributeChanges {
   void Change(const TerminalColour& wanted, std::string& out);
   // Whether the terminal draws in `colour` already, so a cell in it takes
   // no bytes but its glyph's.
-  bool DrawsIn(const TerminalColour& colour) const;
+  [[nodiscard]] bool DrawsIn(const TerminalColour& colour) const;
   // The full reset, to the terminal's own colours, appended to `out`.
   void Reset(std::string& out);
   // What the terminal draws with is no longer known (after a suspend):

@@ -10,6 +10,6 @@ namespace korvand::hosts {
 // The code shown in the right column of a doubled cell: the same shade or
 // block; a horizontal line (single or double, as the glyph's own) after a
 // glyph whose line runs on to the right; else a blank.
-std::uint8_t RightHalfOf(std::uint8_t code);
+[[nodiscard]] std::uint8_t RightHalfOf(std::uint8_t code);
 
 }  // namespace korvand::hosts

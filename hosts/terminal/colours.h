@@ -1,14 +1,15 @@
-// The display's colours on a curses terminal. The display counts its eight
-// base colours in the order black, blue, green, cyan, red, magenta, brown,
-// grey; curses counts them black, red, green, yellow, blue, magenta, cyan,
-// white: the same colours with bits 0 and 2 of the number swapped.
+// The display's colours on a terminal. The display counts its eight base
+// colours in the order black, blue, green, cyan, red, magenta, brown, grey;
+// a terminal's "set foreground" counts them black, red, green, yellow,
+// blue, magenta, cyan, white: the same colours with bits 0 and 2 of the
+// number swapped.
 #pragma once
 
 namespace korvand::hosts {
 
 struct TerminalColour {
-  int foreground = 7;  // a curses colour number
-  int background = 0;  // a curses colour number, 0 to 7
+  int foreground = 7;  // the terminal's colour number
+  int background = 0;  // the terminal's colour number, 0 to 7
   bool bold = false;   // stands in for the bright eight on an 8-colour terminal
   bool blink = false;
 
@@ -16,13 +17,13 @@ struct TerminalColour {
 };
 
 // Swaps bits 0 and 2: 1 and 4, 3 and 6, 9 and 12, 11 and 14 trade places.
-constexpr int SwapRedAndBlue(int colour) {
+[[nodiscard]] constexpr int SwapRedAndBlue(int colour) {
   return (colour & ~5) | ((colour & 1) << 2) | ((colour & 4) >> 2);
 }
 
 // Foreground 0 to 31 (16 to 31 blink, showing fg - 16) and a background
 // shown mod 8, for a terminal with `terminal_colours` colours: the bright
 // eight are colours 8 to 15 where it has 16 or more, else bold.
-TerminalColour MapColour(int foreground, int background, int terminal_colours);
+[[nodiscard]] TerminalColour MapColour(int foreground, int background, int terminal_colours);
 
 }  // namespace korvand::hosts

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "hosts/terminal/expand_capability.h"
+
 namespace korvand::hosts {
 
 namespace {
@@ -29,16 +31,16 @@ const std::string& CursorMoves::Cached::operator()(int n) {
     values.resize(static_cast<std::size_t>(n) + 1);
   std::optional<std::string>& value = values[static_cast<std::size_t>(n)];
   if (!value)
-    value = Expand(code, n);
+    value = ExpandCapability(code, {n});
   return *value;
 }
 
 CursorMoves::CursorMoves(const TerminalCodes& codes)
-    : cursor_home_(Expand(codes.cursor_home)),
-      carriage_return_(Expand(codes.carriage_return)),
-      cursor_right_(Expand(codes.cursor_right)),
-      cursor_left_(Expand(codes.cursor_left)),
-      cursor_up_(Expand(codes.cursor_up)),
+    : cursor_home_(ExpandCapability(codes.cursor_home)),
+      carriage_return_(ExpandCapability(codes.carriage_return)),
+      cursor_right_(ExpandCapability(codes.cursor_right)),
+      cursor_left_(ExpandCapability(codes.cursor_left)),
+      cursor_up_(ExpandCapability(codes.cursor_up)),
       cursor_address_(codes.cursor_address),
       column_(codes.column_address),
       row_(codes.row_address),
@@ -52,7 +54,7 @@ std::string CursorMoves::Absolute(Position to) {
     return cursor_home_;
   auto [at, made] = addresses_.try_emplace(to.row * 4096 + to.col);
   if (made)
-    at->second = Expand(cursor_address_, to.row, to.col);
+    at->second = ExpandCapability(cursor_address_, {to.row, to.col});
   return at->second;
 }
 

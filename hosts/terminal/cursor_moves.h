@@ -9,15 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "hosts/terminal/position.h"
 #include "hosts/terminal/terminal_codes.h"
 
 namespace korvand::hosts {
-
-struct Position {
-  int row = 0;  // 0-based terminal row
-  int col = 0;  // 0-based terminal column
-  friend constexpr bool operator==(Position, Position) = default;
-};
 
 class CursorMoves {
  public:
@@ -25,7 +20,7 @@ class CursorMoves {
 
   // The bytes from `from` (nothing: where the cursor is, is not known) to
   // `to`; empty when it is there already.
-  std::string Shortest(std::optional<Position> from, Position to);
+  [[nodiscard]] std::string Shortest(std::optional<Position> from, Position to);
 
  private:
   // An expanded capability, kept: the same few moves come every picture.

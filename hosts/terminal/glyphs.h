@@ -11,13 +11,13 @@ namespace korvand::hosts {
 
 // The Unicode character that shows `code`; 0 to 31 and 127 give their
 // picture glyphs (smileys, suits, arrows, the house), 0 shows as a blank.
-char32_t Cp437ToUnicode(std::uint8_t code);
+[[nodiscard]] char32_t Cp437ToUnicode(std::uint8_t code);
 
 // The code that `ch` shows, or nothing when code page 437 has no such glyph.
 // The inverse of Cp437ToUnicode for every code but 0, whose blank is 32's.
-std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
+[[nodiscard]] std::optional<std::uint8_t> UnicodeToCp437(char32_t ch);
 
 // A printable ASCII character (32 to 126) that looks most like `code`.
-char Cp437ToAscii(std::uint8_t code);
+[[nodiscard]] char Cp437ToAscii(std::uint8_t code);
 
 }  // namespace korvand::hosts

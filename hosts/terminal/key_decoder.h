@@ -21,13 +21,13 @@ class KeyDecoder {
 
   // True while the bytes seen last may still grow into a longer key: a
   // lone Escape, a sequence or a UTF-8 character not yet complete.
-  bool Incomplete() const { return state_ != State::kGround; }
+  [[nodiscard]] bool Incomplete() const { return state_ != State::kGround; }
 
   // The escape delay ran out with nothing more: a lone Escape is the Escape
   // key, anything else unfinished is dropped.
   void Expire();
 
-  bool HasKey() const { return !keys_.empty(); }
+  [[nodiscard]] bool HasKey() const { return !keys_.empty(); }
   std::optional<platform::Key> Take();
 
  private:

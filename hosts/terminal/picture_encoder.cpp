@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "hosts/terminal/expand_capability.h"
+
 namespace korvand::hosts {
 
 PictureEncoder::PictureEncoder(const TerminalCodes& codes, const GlyphBytes& glyphs,
@@ -10,9 +12,9 @@ PictureEncoder::PictureEncoder(const TerminalCodes& codes, const GlyphBytes& gly
       moves_(codes),
       attributes_(codes),
       blank_(blank),
-      clear_screen_(Expand(codes.clear_screen)),
-      cursor_invisible_(Expand(codes.cursor_invisible)),
-      cursor_normal_(Expand(codes.cursor_normal)),
+      clear_screen_(ExpandCapability(codes.clear_screen)),
+      cursor_invisible_(ExpandCapability(codes.cursor_invisible)),
+      cursor_normal_(ExpandCapability(codes.cursor_normal)),
       back_colour_erase_(codes.back_colour_erase),
       auto_right_margin_(codes.auto_right_margin),
       eat_newline_glitch_(codes.eat_newline_glitch) {}

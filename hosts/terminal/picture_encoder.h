@@ -12,8 +12,10 @@
 
 #include "hosts/terminal/attribute_changes.h"
 #include "hosts/terminal/cursor_moves.h"
+#include "hosts/terminal/glyph_bytes.h"
+#include "hosts/terminal/position.h"
+#include "hosts/terminal/shown_picture.h"
 #include "hosts/terminal/terminal_codes.h"
-#include "hosts/terminal/terminal_picture.h"
 
 namespace korvand::hosts {
 

@@ -42,15 +42,9 @@ struct TerminalCodes {
   bool auto_right_margin = false;   // am: writing the last column wraps
   bool eat_newline_glitch = false;  // xenl: ... only when the next glyph comes
 
-  bool HasColours() const {
+  [[nodiscard]] bool HasColours() const {
     return colours >= 8 && !set_a_foreground.empty() && !set_a_background.empty();
   }
 };
-
-// A capability with its parameters filled in, as the terminal takes it;
-// empty where the capability is.
-std::string Expand(const std::string& capability);
-std::string Expand(const std::string& capability, int first);
-std::string Expand(const std::string& capability, int first, int second);
 
 }  // namespace korvand::hosts

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "hosts/terminal/glyphs.h"
-#include "hosts/terminal/terminal_picture.h"
+#include "hosts/terminal/utf8.h"
 #include "tests/game/harness.h"
 
 namespace korvand::testing {

@@ -6,11 +6,11 @@ namespace korvand::hosts {
 namespace {
 
 TEST(SwapRedAndBlue, TradesBitsZeroAndTwo) {
-  // PC order: black blue green cyan red magenta brown grey; curses order:
+  // PC order: black blue green cyan red magenta brown grey; the terminal's:
   // black red green yellow blue magenta cyan white; bright ones likewise.
-  const int curses_of_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  const int terminal_of_pc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int pc = 0; pc < 16; ++pc)
-    EXPECT_EQ(SwapRedAndBlue(pc), curses_of_pc[pc]) << "colour " << pc;
+    EXPECT_EQ(SwapRedAndBlue(pc), terminal_of_pc[pc]) << "colour " << pc;
 }
 
 struct Mapping {

@@ -13,7 +13,9 @@
 #include <string>
 
 #include "hosts/terminal/colours.h"
+#include "hosts/terminal/glyph_bytes.h"
 #include "hosts/terminal/glyphs.h"
+#include "hosts/terminal/picture_maker.h"
 #include "tests/hosts/terminal/fake_terminal.h"
 
 namespace korvand::hosts {
@@ -353,20 +355,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Terminal{"LargerClearTakesBackground", EightColourCodes, 30, 100, AllUnicode},
                       Terminal{"AsciiStandIns", SixteenColourCodes, 25, 80, NoUnicode}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(GlyphBytes, CodesDrawnAlikeCompareEqual) {
-  const GlyphBytes unicode = MakeGlyphBytes(AllUnicode);
-  EXPECT_EQ(unicode.bytes[0xBA], "║");
-  EXPECT_EQ(unicode.same_as[32], 0);  // 0 shows as a blank too
-  EXPECT_EQ(unicode.same_as[0xBA], 0xBA);
-  const GlyphBytes ascii = MakeGlyphBytes(NoUnicode);
-  EXPECT_EQ(ascii.bytes[0xBA], "|");
-  EXPECT_EQ(ascii.same_as[0xBA], ascii.same_as[0xB3]);  // ║ and │ are both |
-  for (int code = 0; code < 256; ++code) {
-    ASSERT_EQ(ascii.bytes[code].size(), 1u);
-    EXPECT_EQ(ascii.bytes[ascii.same_as[code]], ascii.bytes[code]);
-  }
-}
 
 }  // namespace
 }  // namespace korvand::hosts

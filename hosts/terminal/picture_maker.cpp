@@ -1,50 +1,12 @@
-#include "hosts/terminal/terminal_picture.h"
+#include "hosts/terminal/picture_maker.h"
 
 #include "hosts/terminal/cell_doubling.h"
-#include "hosts/terminal/glyphs.h"
 
 namespace korvand::hosts {
 
 constexpr std::uint8_t kBlankCode = 32;
 constexpr int kGrey = 7;
 constexpr int kBlack = 0;
-
-std::string Utf8(char32_t ch) {
-  std::string text;
-  if (ch < 0x80) {
-    text += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    text += static_cast<char>(0xC0 | (ch >> 6));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    text += static_cast<char>(0xE0 | (ch >> 12));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (ch >> 18));
-    text += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-  return text;
-}
-
-GlyphBytes MakeGlyphBytes(bool (*shows)(char32_t glyph)) {
-  GlyphBytes glyphs;
-  for (int code = 0; code < 256; ++code) {
-    const auto c = static_cast<std::uint8_t>(code);
-    const char32_t glyph = Cp437ToUnicode(c);
-    glyphs.bytes[c] = shows(glyph) ? Utf8(glyph) : std::string(1, Cp437ToAscii(c));
-    glyphs.same_as[c] = c;
-    for (int earlier = 0; earlier < code; ++earlier) {
-      if (glyphs.bytes[earlier] == glyphs.bytes[c]) {
-        glyphs.same_as[c] = static_cast<std::uint8_t>(earlier);
-        break;
-      }
-    }
-  }
-  return glyphs;
-}
 
 PictureMaker::PictureMaker(const GlyphBytes& glyphs, int terminal_colours)
     : same_as_(glyphs.same_as) {

@@ -1,0 +1,87 @@
+#include "hosts/terminal/screen_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace korvand::hosts {
+
+using platform::Screen;
+
+ScreenRenderer::ScreenRenderer(const TerminalCodes& codes, bool (*shows)(char32_t glyph), int rows,
+                               int columns)
+    : glyphs_(MakeGlyphBytes(shows)),
+      maker_(glyphs_, codes.HasColours() ? codes.colours : 8),
+      encoder_(codes, glyphs_, maker_.Blank()),
+      rows_(rows),
+      columns_(columns),
+      shown_(std::make_unique<ShownPicture>()),
+      next_(std::make_unique<ShownPicture>()) {
+  encoder_.SetSize(rows, columns);
+}
+
+Position ScreenRenderer::CursorPlace(const Screen& model) const {
+  const int row = std::clamp(model.cursor_row, 1, std::max(1, std::min(Screen::kRows, rows_)));
+  const int col = std::clamp(model.cursor_col, 1, model.width);
+  return Position{row - 1, model.width == 40 ? 2 * (col - 1) : col - 1};
+}
+
+void ScreenRenderer::Show(const Screen& model, std::string& out) {
+  maker_.Make(model, *next_);
+  if (!model.cursor_visible)
+    encoder_.HideCursor(out);
+  if (showing_ == Showing::kPicture)
+    encoder_.Change(*shown_, *next_, out);
+  else
+    encoder_.Full(*next_, out);
+  if (model.cursor_visible)
+    encoder_.ShowCursorAt(CursorPlace(model), out);
+  std::swap(shown_, next_);
+  showing_ = Showing::kPicture;
+}
+
+void ScreenRenderer::ShowSizeRequest(std::string& out) {
+  if (showing_ == Showing::kSizeRequest)
+    return;
+  const std::array<std::string, 3> lines = {
+      "Kor-Vand needs a terminal",
+      "of at least " + std::to_string(kNeededColumns) + " x " + std::to_string(kNeededRows),
+      "(now " + std::to_string(columns_) + " x " + std::to_string(rows_) + ")",
+  };
+  encoder_.HideCursor(out);
+  encoder_.Blank(out);
+  const TerminalColour grey = maker_.Blank().colour;
+  const int top = std::max(0, (rows_ - 3) / 2);
+  for (int i = 0; i < 3 && top + i < rows_; ++i) {
+    const int length = std::min(static_cast<int>(lines[i].size()), columns_);
+    encoder_.Text(Position{top + i, std::max(0, (columns_ - length) / 2)},
+                  std::string_view(lines[i]).substr(0, static_cast<std::size_t>(length)), grey,
+                  out);
+  }
+  showing_ = Showing::kSizeRequest;
+}
+
+void ScreenRenderer::GiveBack(std::string& out) {
+  encoder_.ResetAttributes(out);
+  encoder_.MoveCursorTo(Position{rows_ - 1, 0}, out);
+  ForgetAll();
+}
+
+void ScreenRenderer::ClearInOwnColours(std::string& out) {
+  encoder_.ClearInOwnColours(out);
+  showing_ = Showing::kUnknown;
+}
+
+void ScreenRenderer::Resized(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  encoder_.SetSize(rows, columns);
+  showing_ = Showing::kUnknown;
+}
+
+void ScreenRenderer::ForgetAll() {
+  encoder_.Forget();
+  showing_ = Showing::kUnknown;
+}
+
+}  // namespace korvand::hosts

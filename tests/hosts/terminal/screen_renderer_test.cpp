@@ -1,0 +1,179 @@
+// The renderer's one notion of change: what the terminal shows. A model
+// like the one shown sends nothing; a forgotten picture, a resize, the size
+// request and the terminal given back each make the next picture full.
+#include "hosts/terminal/screen_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hosts/terminal/colours.h"
+#include "tests/hosts/terminal/fake_terminal.h"
+
+namespace korvand::hosts {
+namespace {
+
+using platform::Cell;
+using platform::Screen;
+
+bool AllUnicode(char32_t) {
+  return true;
+}
+
+Screen Water() {
+  Screen screen;
+  for (auto& row : screen.cells)
+    row.fill(Cell{32, 7, 0});
+  return screen;
+}
+
+void Write(Screen& screen, int row, int col, const std::string& text, int fg) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    screen.at(row, col + static_cast<int>(i)) =
+        Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(fg), 0};
+}
+
+// `text` as the terminal shows it from 0-based `row`, `col`.
+std::string TextAt(const FakeTerminal& terminal, int row, int col, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length; ++i)
+    text += static_cast<char>(terminal.At(row, col + static_cast<int>(i)).glyph);
+  return text;
+}
+
+// Every cell of an 80-column model of ASCII text, in its colours.
+::testing::AssertionResult Shows(const FakeTerminal& terminal, const Screen& model) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const Cell cell = model.at(row, col);
+      const TerminalColour colour = MapColour(cell.fg, cell.bg, 256);
+      const FakeCell& got = terminal.At(row - 1, col - 1);
+      if (got.glyph != cell.ch || got.foreground != colour.foreground ||
+          got.background != colour.background || got.blink != colour.blink)
+        return ::testing::AssertionFailure()
+               << "cell " << row << "," << col << " shows " << static_cast<int>(got.glyph);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct Rendered {
+  explicit Rendered(int rows = 25, int columns = 80)
+      : renderer(SixteenColourCodes(), AllUnicode, rows, columns),
+        terminal(rows, columns, false, true) {}
+  // The bytes of one call, fed to the terminal.
+  template <typename Call>
+  std::string Sent(Call call) {
+    std::string out;
+    call(out);
+    terminal.Feed(out);
+    EXPECT_TRUE(terminal.faults().empty()) << terminal.faults().front();
+    return out;
+  }
+  std::string Show(const Screen& model) {
+    return Sent([&](std::string& out) { renderer.Show(model, out); });
+  }
+
+  ScreenRenderer renderer;
+  FakeTerminal terminal;
+};
+
+Screen Play() {
+  Screen model = Water();
+  Write(model, 1, 3, "score  0", 7);
+  Write(model, 9, 30, "<=>", 3);
+  return model;
+}
+
+TEST(ScreenRenderer, SendsOnlyWhatDiffersFromThePictureShown) {
+  Rendered r;
+  Screen model = Play();
+  const std::string full = r.Show(model);
+  ASSERT_TRUE(Shows(r.terminal, model));
+  EXPECT_EQ(r.Show(model), "");
+  Write(model, 9, 30, " <=>", 3);
+  const std::string change = r.Show(model);
+  EXPECT_TRUE(Shows(r.terminal, model));
+  EXPECT_GT(change.size(), 0u);
+  EXPECT_LT(change.size(), 20u) << "a ship's step, not " << full.size() << " bytes of a picture";
+}
+
+// The terminal's contents changed behind the renderer's back; each way of
+// forgetting them draws the same model again, in full.
+struct Forgetting {
+  const char* name;
+  void (*forget)(ScreenRenderer&, std::string&);
+};
+
+void PrintTo(const Forgetting& f, std::ostream* out) {
+  *out << f.name;
+}
+
+class ForgottenPicture : public ::testing::TestWithParam<Forgetting> {};
+
+TEST_P(ForgottenPicture, IsDrawnInFullNextTime) {
+  Rendered r;
+  const Screen model = Play();
+  r.Show(model);
+  r.Sent([](std::string& out) { out += "\x1b[1;1Hxxxx\x1b[9;30Hxxx\x1b[25;1Hxx"; });
+  r.Sent([&](std::string& out) { GetParam().forget(r.renderer, out); });
+  r.Show(model);
+  EXPECT_TRUE(Shows(r.terminal, model));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ForgottenPicture,
+    ::testing::Values(
+        Forgetting{"Redraw", [](ScreenRenderer& r, std::string&) { r.ForgetPicture(); }},
+        Forgetting{"Suspend", [](ScreenRenderer& r, std::string&) { r.ForgetAll(); }},
+        Forgetting{"Resize", [](ScreenRenderer& r, std::string&) { r.Resized(25, 80); }},
+        Forgetting{"GiveBack", [](ScreenRenderer& r, std::string& out) { r.GiveBack(out); }},
+        Forgetting{"SizeRequest",
+                   [](ScreenRenderer& r, std::string& out) { r.ShowSizeRequest(out); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenRenderer, AsksForALargerTerminalOncePerSize) {
+  Rendered r(20, 60);
+  EXPECT_FALSE(r.renderer.LargeEnough());
+  r.Sent([&](std::string& out) { r.renderer.ShowSizeRequest(out); });
+  EXPECT_EQ(TextAt(r.terminal, 8, 17, 25), "Kor-Vand needs a terminal");
+  EXPECT_EQ(TextAt(r.terminal, 9, 20, 19), "of at least 80 x 24");
+  EXPECT_EQ(TextAt(r.terminal, 10, 23, 13), "(now 60 x 20)");
+  EXPECT_FALSE(r.terminal.cursor_visible());
+  EXPECT_EQ(r.Sent([&](std::string& out) { r.renderer.ShowSizeRequest(out); }), "");
+  r.renderer.Resized(20, 58);
+  r.Sent([&](std::string& out) { r.renderer.ShowSizeRequest(out); });
+  EXPECT_EQ(TextAt(r.terminal, 10, 22, 13), "(now 58 x 20)");
+}
+
+TEST(ScreenRenderer, PutsTheCursorWhereTheModelHasIt) {
+  Rendered r;
+  Screen model = Water();
+  model.width = 40;
+  model.cursor_visible = true;
+  model.cursor_row = 21;
+  model.cursor_col = 5;
+  r.Show(model);
+  EXPECT_TRUE(r.terminal.cursor_visible());
+  EXPECT_EQ(r.terminal.cursor_row(), 20);
+  EXPECT_EQ(r.terminal.cursor_col(), 8);  // each cell two columns wide
+  model.cursor_visible = false;
+  r.Show(model);
+  EXPECT_FALSE(r.terminal.cursor_visible());
+}
+
+TEST(ScreenRenderer, GivesTheTerminalBackAtTheStartOfItsLastRow) {
+  Rendered r(30, 100);
+  Screen model = Play();
+  model.cursor_visible = true;
+  r.Show(model);
+  r.Sent([&](std::string& out) { r.renderer.GiveBack(out); });
+  EXPECT_EQ(r.terminal.cursor_row(), 29);
+  EXPECT_EQ(r.terminal.cursor_col(), 0);
+  r.Sent([](std::string& out) { out += "a"; });
+  EXPECT_EQ(r.terminal.At(29, 0).foreground, -1) << "the terminal's own colours";
+  EXPECT_EQ(r.terminal.At(29, 0).background, -1);
+}
+
+}  // namespace
+}  // namespace korvand::hosts
