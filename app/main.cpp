@@ -1,6 +1,8 @@
 // The program's entry: options, the real terminal, the game, the exit
 // status, and the terminal given back on every way out.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -52,6 +54,15 @@ int Play(const korvand::app::Options& options) {
   return status;
 }
 
+// The help or the version on standard output; a full or closed output is
+// an error to tell, as nothing of the text reached anyone.
+int PrintText(const char* text) {
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0)
+    return 0;
+  std::fprintf(stderr, "korvand: cannot write to standard output (%s)\n", std::strerror(errno));
+  return kFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,11 +71,9 @@ int main(int argc, char** argv) {
       korvand::app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.action) {
     case Options::Action::kHelp:
-      std::fputs(korvand::app::kHelpText, stdout);
-      return 0;
+      return PrintText(korvand::app::kHelpText);
     case Options::Action::kVersion:
-      std::fputs(korvand::app::kVersionText, stdout);
-      return 0;
+      return PrintText(korvand::app::kVersionText);
     case Options::Action::kUsageError:
       std::fprintf(stderr, "korvand: %s\n%s", options.error.c_str(), korvand::app::kUsageText);
       return 2;

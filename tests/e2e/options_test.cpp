@@ -51,6 +51,18 @@ TEST_F(Options, HelpFitsAnEightyByTwentyFourTerminal) {
   EXPECT_LT(lines, 24);  // and the shell's prompt after it
 }
 
+// Nothing of the text reached anyone: said on standard error, status 1.
+TEST_F(Options, HelpOrVersionIntoAFullOrClosedOutputFails) {
+  for (const char* option : {"--help", "--version"}) {
+    for (const char* output : {">/dev/full", ">&-"}) {
+      const CommandResult result = Run(option, std::string("2>&1 ") + output);
+      EXPECT_EQ(result.status, 1) << option << " " << output;
+      EXPECT_NE(result.output.find("korvand: cannot write to standard output"), std::string::npos)
+          << option << " " << output << ": " << result.output;
+    }
+  }
+}
+
 class RefusedArguments : public Options, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RefusedArguments, GiveTheUsageOnStandardErrorAndStatus2) {
