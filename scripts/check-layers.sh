@@ -2,6 +2,8 @@
 # The game and the platform are plain C++ behind one seam: they include
 # only each other (the platform never the game) and the C++ standard
 # library, never a host, the program's entry, curses, SDL or a POSIX header.
+# The terminal library is as plain, so that any host reuses it: only the
+# platform and itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,5 +23,6 @@ check() {  # folder, the pattern its quoted includes must match
 }
 check game 'game|platform'
 check platform 'platform'
-[[ $status -eq 0 ]] && echo "layers: game/ and platform/ include only themselves and the standard library"
+check hosts/terminal 'hosts/terminal|platform'
+[[ $status -eq 0 ]] && echo "layers: game/, platform/ and hosts/terminal/ include only what they may"
 exit $status

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config libncurses-dev libsdl2-dev
-          libgtest-dev libbenchmark-dev tmux valgrind)
+          libgtest-dev libbenchmark-dev tmux valgrind ncurses-term)
 [[ $# -gt 0 ]] && packages+=("$@")
 
 missing=()
