@@ -1,5 +1,7 @@
 #include "tests/support/picture.h"
 
+#include "hosts/terminal/utf8.h"
+
 namespace korvand::test_support {
 
 namespace {
@@ -20,23 +22,8 @@ std::u32string CodePoints(const std::string& text) {
 
 std::string Utf8(const std::u32string& text) {
   std::string bytes;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes += static_cast<char>(0xc0 | (c >> 6));
-      bytes += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-      bytes += static_cast<char>(0xe0 | (c >> 12));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      bytes += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      bytes += static_cast<char>(0xf0 | (c >> 18));
-      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      bytes += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
+  for (char32_t c : text)
+    bytes += hosts::Utf8(c);
   return bytes;
 }
 
