@@ -14,7 +14,7 @@
 #include <string>
 
 #include "hosts/real/host_clock.h"
-#include "hosts/real/signals.h"
+#include "hosts/real/signal_watch.h"
 #include "hosts/real/stderr_capture.h"
 #include "hosts/real/terminal_screen.h"
 #include "hosts/sound/sound_output.h"

@@ -1,4 +1,4 @@
-#include "hosts/real/signals.h"
+#include "hosts/real/signal_watch.h"
 
 #include <fcntl.h>
 #include <unistd.h>
