@@ -18,9 +18,9 @@ struct Screen {
   static constexpr int kRows = 25;
   static constexpr int kMaxColumns = 80;
 
-  int width = 80;          // 40 or 80
-  int cursor_row = 1;      // 1-based
-  int cursor_col = 1;      // 1-based; width + 1 after a write in the last column
+  int width = 80;      // 40 or 80
+  int cursor_row = 1;  // 1-based
+  int cursor_col = 1;  // 1-based; width + 1 after a write in the last column
   bool cursor_visible = false;
   std::array<std::array<Cell, kMaxColumns>, kRows> cells{};
 

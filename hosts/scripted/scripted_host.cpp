@@ -16,27 +16,35 @@ void ScriptedHost::PressAt(Micros time, Key key) {
   timed_.insert(later, Timed{time, key});
 }
 
-void ScriptedHost::PressAtFrame(long frame, Key key) { framed_.push_back(Framed{frame, key}); }
+void ScriptedHost::PressAtFrame(long frame, Key key) {
+  framed_.push_back(Framed{frame, key});
+}
 
-void ScriptedHost::Press(Key key) { ready_.push_back(key); }
+void ScriptedHost::Press(Key key) {
+  ready_.push_back(key);
+}
 
 void ScriptedHost::TypeAt(Micros time, std::string_view text) {
-  for (char c : text) PressAt(time, Key::Char(static_cast<std::uint8_t>(c)));
+  for (char c : text)
+    PressAt(time, Key::Char(static_cast<std::uint8_t>(c)));
 }
 
 void ScriptedHost::Present(const Screen& screen) {
   ++presents_;
-  if (record_screens_) shown_.push_back(Shown{now_, frame_, screen});
+  if (record_screens_)
+    shown_.push_back(Shown{now_, frame_, screen});
 }
 
 void ScriptedHost::Wait(Micros deadline) {
   ++waits_;
-  if (!ready_.empty()) return;
+  if (!ready_.empty())
+    return;
   if (!timed_.empty() && timed_.front().time <= deadline) {
     now_ = std::max(now_, timed_.front().time);
     return;
   }
-  if (deadline == platform::kForever) throw ScriptEnded{};
+  if (deadline == platform::kForever)
+    throw ScriptEnded{};
   now_ = std::max(now_, deadline);
 }
 
@@ -45,17 +53,21 @@ std::optional<Key> ScriptedHost::TakeKey() {
     ready_.push_back(timed_.front().key);
     timed_.erase(timed_.begin());
   }
-  if (ready_.empty()) return std::nullopt;
+  if (ready_.empty())
+    return std::nullopt;
   Key key = ready_.front();
   ready_.pop_front();
   return key;
 }
 
-Micros ScriptedHost::TimeOfDay() { return (start_time_of_day_ + now_) % kDay; }
+Micros ScriptedHost::TimeOfDay() {
+  return (start_time_of_day_ + now_) % kDay;
+}
 
 void ScriptedHost::FrameBegins(long frame) {
   frame_ = frame;
-  if (frame_hook_) frame_hook_(frame);
+  if (frame_hook_)
+    frame_hook_(frame);
   for (auto it = framed_.begin(); it != framed_.end();) {
     if (it->frame == frame) {
       ready_.push_back(it->key);
@@ -67,7 +79,8 @@ void ScriptedHost::FrameBegins(long frame) {
 }
 
 void ScriptedHost::StepBoundary() {
-  if (boundary_hook_) boundary_hook_();
+  if (boundary_hook_)
+    boundary_hook_();
 }
 
 }  // namespace korvand::hosts

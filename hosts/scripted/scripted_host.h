@@ -30,9 +30,9 @@ class ScriptedHost : public platform::Host {
   explicit ScriptedHost(Micros time_of_day = ((10 * 60 + 15) * 60 + 7) * Micros{1'000'000});
 
   // Scripting keys.
-  void PressAt(Micros time, Key key);        // arrives when the virtual clock reaches `time`
-  void PressAtFrame(long frame, Key key);    // arrives as that frame begins
-  void Press(Key key);                       // arrives at once
+  void PressAt(Micros time, Key key);               // arrives when the virtual clock reaches `time`
+  void PressAtFrame(long frame, Key key);           // arrives as that frame begins
+  void Press(Key key);                              // arrives at once
   void TypeAt(Micros time, std::string_view text);  // one key per byte, all at `time`
   // Called at every step boundary, before the keys are taken; a test may
   // Press() from it to put a key at an exact boundary.
@@ -85,7 +85,7 @@ class ScriptedHost : public platform::Host {
   long presents_ = 0;
   bool record_screens_ = false;
   std::deque<Key> ready_;
-  std::vector<Timed> timed_;    // kept sorted by time, stable
+  std::vector<Timed> timed_;  // kept sorted by time, stable
   std::vector<Framed> framed_;
   std::function<void()> boundary_hook_;
   std::function<void(long)> frame_hook_;

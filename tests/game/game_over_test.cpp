@@ -10,7 +10,6 @@ using platform::keys::kF1;
 using platform::keys::kF10;
 using platform::keys::kRight;
 
-
 bool ShowsInstructions(const Screen& screen) {
   return Trimmed(screen, 3) == "         Welcome to Kor-Vand (Version 1.0)";
 }

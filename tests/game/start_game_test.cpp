@@ -11,7 +11,6 @@ using platform::keys::kEnter;
 using platform::keys::kF1;
 using platform::keys::kF10;
 
-
 void ExpectStartingState(const GameState& s) {
   EXPECT_EQ(s.sight_col, 35);
   EXPECT_EQ(s.sight_step, 0);

@@ -84,8 +84,7 @@ class Soak {
 
   RunReport Run() {
     try {
-      const int status =
-          platform::PlatformRun(host_, [this] { game::RunProgram(game_); });
+      const int status = platform::PlatformRun(host_, [this] { game::RunProgram(game_); });
       if (status != 0 || !host_.fatal_report().empty())
         Fail("the program ended with status ", status, " [", host_.fatal_report(), "]");
       CheckExit();
