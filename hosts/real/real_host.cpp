@@ -9,6 +9,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "hosts/real/escape_delay.h"
 #include "hosts/real/fatal_report.h"
 #include "hosts/sound/sdl_output.h"
 #include "hosts/sound/silent_output.h"
@@ -22,9 +23,6 @@ using platform::ProgramEnd;
 
 namespace {
 
-// Long enough for the rest of an escape sequence to follow its ESC, short
-// enough that Escape alone feels immediate.
-constexpr Micros kEscapeDelay = 25'000;
 // How often a step boundary may look for typed bytes: keys are seen within
 // a millisecond without a system call at every step of the game.
 constexpr Micros kLookInterval = 1'000;
@@ -78,7 +76,8 @@ void RestoreTerminalInHaste() noexcept {
 RealHost::RealHost(const RealHostOptions& options)
     : hasty_exit_(terminal_, stderr_),
       sound_(options.mute ? MakeSilentOutput()
-                          : MakeSdlOutput([clock = &clock_] { return clock->Now(); })) {
+                          : MakeSdlOutput([clock = &clock_] { return clock->Now(); })),
+      escape_delay_(EscapeDelayFromEnvironment()) {
   terminal_.Resized();
 }
 
@@ -119,7 +118,7 @@ void RealHost::Wait(Micros deadline) {
     Micros timeout = deadline == kForever ? -1 : deadline - now;
     if (decoder_.Incomplete()) {
       const Micros escape_left =
-          std::max<Micros>(0, last_input_ + kEscapeDelay - SystemMonotonic());
+          std::max<Micros>(0, last_input_ + escape_delay_ - SystemMonotonic());
       timeout = timeout < 0 ? escape_left : std::min(timeout, escape_left);
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.fd(), POLLIN, 0}};
@@ -263,7 +262,7 @@ void RealHost::ReadInputIfAny() {
 }
 
 void RealHost::ExpireEscapeIfDue() {
-  if (decoder_.Incomplete() && SystemMonotonic() - last_input_ >= kEscapeDelay)
+  if (decoder_.Incomplete() && SystemMonotonic() - last_input_ >= escape_delay_)
     decoder_.Expire();
 }
 

@@ -91,6 +91,7 @@ class RealHost final : public platform::Host {
   HostClock clock_;
   std::unique_ptr<SoundOutput> sound_;
   KeyDecoder decoder_;
+  const platform::Micros escape_delay_;
   platform::Micros last_input_ = 0;  // system time of the last byte read
   platform::Micros last_look_ = 0;   // system time input was last looked for
   bool reported_ = false;            // the fatal report has taken the terminal back
