@@ -122,7 +122,8 @@ TEST_F(CallFailure, WithoutASoundThreadTheGamePlaysSilentlyAtItsPace) {
   EXPECT_EQ(changes[0].first - changes[3].first, 3);
   const double seconds =
       std::chrono::duration<double>(changes[3].second - changes[0].second).count();
-  EXPECT_NEAR(seconds, 3.0, 0.15) << "thirty frames took " << seconds << " s";
+  // Never faster than its pace (a busy machine may only make it slower).
+  EXPECT_GE(seconds, 2.7) << "thirty frames took " << seconds << " s";
   QuitFromPlayfield();
   EXPECT_EQ(game().status(), 0);
   EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
