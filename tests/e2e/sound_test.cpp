@@ -176,8 +176,10 @@ TEST_P(SoundEndToEnd, TorpedoRunToTheTopSoundsAndKeepsTheFramePace) {
   const double seconds =
       std::chrono::duration<double>(clock_changes[before + 3].second - clock_changes[before].second)
           .count();
-  // Never faster than its pace (a busy machine may only make it slower).
+  // Never faster than its pace, and never held up by the device; the slack
+  // above is for a busy machine.
   EXPECT_GE(seconds, 2.7) << "thirty frames took " << seconds << " s";
+  EXPECT_LE(seconds, 4.0) << "thirty frames took " << seconds << " s";
 
   if (setup.sound_expected) {
     // The shot (50 Hz, 8 ticks: 440 ms) and the end note (110 Hz, 25 ms).
