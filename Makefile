@@ -1,11 +1,12 @@
 # make play   builds and starts the game (ARGS="--alt-keys" passes options)
 # make test   builds and runs every test
 # make bench  builds the benchmarks in Release and runs them
+# make fuzz   builds the fuzz targets with clang and runs each for a minute
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build play test bench soak clean install uninstall
+.PHONY: all deps build play test bench soak fuzz clean install uninstall
 
 all: build
 
@@ -40,8 +41,25 @@ soak: deps
 	KORVAND_SOAK_SEED=$${KORVAND_SOAK_SEED:-$$(date +%s)} \
 	./build-soak/tests/soak_tests --gtest_filter='Soak.*'
 
+# The key decoder and the line input under libFuzzer, each for 60 s on a
+# fresh copy of its seed corpus; a crashing input lands in build-fuzz/ as
+# crash-<hash>, and ./build-fuzz/fuzz/<target> <file> replays it.
+FUZZ_TARGETS := key_decoder_fuzz line_input_fuzz
+
+fuzz:
+	@scripts/ensure-packages.sh clang libclang-rt-14-dev
+	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DKORVAND_FUZZ=ON -DKORVAND_TESTS=OFF
+	cmake --build build-fuzz --target $(FUZZ_TARGETS)
+	@for target in $(FUZZ_TARGETS); do \
+	  rm -rf build-fuzz/corpus/$$target && mkdir -p build-fuzz/corpus && \
+	  cp -R fuzz/corpus/$$target build-fuzz/corpus/$$target && \
+	  ./build-fuzz/fuzz/$$target -max_total_time=60 -artifact_prefix=build-fuzz/ \
+	    build-fuzz/corpus/$$target || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak
+	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak build-fuzz
 
 # make install    installs the game into $(PREFIX)/games and its manual page
 #                 into $(PREFIX)/share/man/man6 (DESTDIR=... stages it)
