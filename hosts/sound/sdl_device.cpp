@@ -14,18 +14,33 @@ std::thread SdlDevice::StartThread(std::function<void()> run) {
   return std::thread(std::move(run));
 }
 
-SdlDevice::SdlDevice(std::string library, ToneSchedule& schedule, const ThreadStarter& start_thread)
-    : library_name_(std::move(library)),
-      schedule_(schedule),
-      thread_(start_thread([this] { Run(); })) {}
+SdlDevice::SdlDevice(std::string library) : library_name_(std::move(library)) {}
 
-SdlDevice::~SdlDevice() {
+SdlDevice::~SdlDevice() = default;
+
+std::shared_ptr<SdlDevice> SdlDevice::Start(std::string library,
+                                            const ThreadStarter& start_thread) {
+  std::shared_ptr<SdlDevice> device(new SdlDevice(std::move(library)));
+  device->thread_ = start_thread([device] { device->Run(); });
+  return device;
+}
+
+// Once shutting down, no load or open begins: only one already under way
+// can keep the thread, and only for as long as it answers.
+void SdlDevice::Finish() {
+  bool stuck = false;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     shutting_down_ = true;
+    wake_.notify_all();
+    const auto give_up = step_began_ + kAnswerLimit;
+    stuck = !settled_.wait_until(lock, give_up, [this] { return !StartUnderWay(); });
   }
-  wake_.notify_all();
-  thread_.join();
+  if (stuck) {
+    thread_.detach();
+  } else {
+    thread_.join();
+  }
 }
 
 // ---- The game thread -------------------------------------------------------
@@ -60,7 +75,17 @@ void SdlDevice::GiveUp(std::string_view why) {
 
 std::string SdlDevice::Reason() const {
   std::unique_lock lock(mutex_);
-  settled_.wait(lock, [this] { return Settled(); });
+  while (!Settled()) {
+    if (!StartUnderWay()) {
+      settled_.wait(lock);  // for the start to come to begin, or the state to settle
+      continue;
+    }
+    const auto give_up = step_began_ + kAnswerLimit;
+    if (Steady::now() >= give_up) {
+      return reason_.empty() ? SoundUnavailable("the sound system did not answer") : reason_;
+    }
+    settled_.wait_until(lock, give_up);
+  }
   return reason_;
 }
 
@@ -112,8 +137,13 @@ void SdlDevice::Run() {
 SdlDevice::Step SdlDevice::NextStep() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (const auto step = Due(Steady::now())) {
+    const auto now = Steady::now();
+    if (const auto step = Due(now)) {
       under_way_ = *step;
+      step_began_ = now;
+      if (StartUnderWay()) {
+        settled_.notify_all();  // a wait for the reason now has a time limit
+      }
       return *step;
     }
     // Asleep until something changes: no wake-ups while nothing sounds.
@@ -173,13 +203,17 @@ std::optional<SdlDevice::Steady::time_point> SdlDevice::WakeAt() const {
 
 // No load or open is under way or still to come.
 bool SdlDevice::Settled() const {
-  if (under_way_ == Step::kLoad || under_way_ == Step::kOpen) {
+  if (StartUnderWay()) {
     return false;
   }
   if (shutting_down_ || !wanted_.loaded || !reason_.empty()) {
     return true;
   }
   return actual_.load_tried && (actual_.open || !wanted_.keep_open);
+}
+
+bool SdlDevice::StartUnderWay() const {
+  return under_way_ == Step::kLoad || under_way_ == Step::kOpen;
 }
 
 template <typename Change>

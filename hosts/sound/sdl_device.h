@@ -13,6 +13,11 @@
 // out, and while suspended) the thread holds the device's lock, which keeps
 // SDL's audio thread asleep before its next callback; releasing it lets the
 // callback run again at once, with no open to wait for.
+//
+// A sound system that never answers keeps the thread inside SDL's start for
+// as long as it likes. The end of the run does not wait for it: the thread
+// shares the device, schedule and all, so it can be left behind with
+// everything it and the callback may still touch.
 #pragma once
 
 #include <atomic>
@@ -63,15 +68,25 @@ class SdlDevice {
     friend bool operator==(const Wanted&, const Wanted&) = default;
   };
 
-  // `library`: the SDL2 library to load. Throws std::system_error when the
-  // thread cannot be started.
-  SdlDevice(std::string library, ToneSchedule& schedule,
-            const ThreadStarter& start_thread = StartThread);
-  ~SdlDevice();  // closes the device and unloads SDL
+  // A load or open under way this long is a sound system that does not
+  // answer, and nothing waits for it any longer; where sound works, SDL
+  // loads and opens in a few milliseconds.
+  static constexpr std::chrono::milliseconds kAnswerLimit{500};
+
+  // A device whose thread loads `library` (SDL2) when wanted. The thread
+  // holds the device too. Throws std::system_error when the thread cannot
+  // be started.
+  [[nodiscard]] static std::shared_ptr<SdlDevice> Start(
+      std::string library, const ThreadStarter& start_thread = StartThread);
+  // By the owner after Finish, or by a thread left behind as it ends.
+  ~SdlDevice();
   SdlDevice(const SdlDevice&) = delete;
   SdlDevice& operator=(const SdlDevice&) = delete;
 
   // The game thread's calls.
+  // The tones the callback plays: the device's own, so that they live as
+  // long as a thread left behind.
+  ToneSchedule& schedule() { return schedule_; }
   void Want(const Wanted& wanted);  // nothing to do when nothing changed
   // The host's time now: the callback places the schedule by it.
   void SyncClock(platform::Micros host_now);
@@ -79,8 +94,12 @@ class SdlDevice {
   void GiveUp(std::string_view why);
   bool Failed() const { return failed_.load(); }
   // Why sound could not be had, or empty, once any load or open under way
-  // (or wanted) is over.
+  // (or wanted) is over, or has gone on for kAnswerLimit.
   std::string Reason() const;
+  // The end: closes the device, unloads SDL and waits for the thread to end.
+  // A thread whose load or open has gone on for kAnswerLimit is left
+  // behind instead; it ends the same way should SDL ever return. Once only.
+  void Finish();
   // Whether the device is open, and whether its callback is held, at this
   // moment (for tests).
   bool IsOpen() const;
@@ -95,12 +114,15 @@ class SdlDevice {
     bool held = false;    // the device's lock is ours: no callbacks
   };
 
+  explicit SdlDevice(std::string library);
+
   // The device thread.
   void Run();
   Step NextStep();
   std::optional<Step> Due(Steady::time_point now) const;
   std::optional<Steady::time_point> WakeAt() const;
   bool Settled() const;
+  bool StartUnderWay() const;
   void Load();
   void Unload();
   void Open();
@@ -119,7 +141,7 @@ class SdlDevice {
   static platform::Micros SteadyMicros();
 
   const std::string library_name_;
-  ToneSchedule& schedule_;
+  ToneSchedule schedule_;
   std::atomic<platform::Micros> clock_offset_{0};  // host clock minus the steady clock
   std::atomic<bool> paused_{false};                // as wanted, for the callback
   std::atomic<bool> failed_{false};
@@ -132,6 +154,7 @@ class SdlDevice {
   bool shutting_down_ = false;
   Actual actual_;
   std::optional<Step> under_way_;
+  Steady::time_point step_began_{};  // of the step under way
   std::string reason_;
 
   // The device thread's own, and the callback's while the device is open.
@@ -141,7 +164,7 @@ class SdlDevice {
   platform::Micros buffer_micros_ = 0;
   std::optional<SquareWave> wave_;  // made by the first callback after an open
 
-  std::thread thread_;  // last, so it starts once everything else is set
+  std::thread thread_;  // the owner's
 };
 
 }  // namespace korvand::hosts

@@ -28,8 +28,14 @@ std::unique_ptr<SoundOutput> SdlOutput::Make(Clock clock, std::string library,
 }
 
 SdlOutput::SdlOutput(Clock clock, std::string library, const SdlDevice::ThreadStarter& start_thread)
-    : clock_(std::move(clock)), device_(std::move(library), schedule_, start_thread) {
-  device_.SyncClock(clock_());
+    : clock_(std::move(clock)),
+      device_(SdlDevice::Start(std::move(library), start_thread)),
+      schedule_(device_->schedule()) {
+  device_->SyncClock(clock_());
+}
+
+SdlOutput::~SdlOutput() {
+  device_->Finish();
 }
 
 SdlDevice::Steady::time_point SdlOutput::SteadyIn(Micros wait) {
@@ -37,28 +43,28 @@ SdlDevice::Steady::time_point SdlOutput::SteadyIn(Micros wait) {
 }
 
 void SdlOutput::Play(const platform::Tone& tone) {
-  if (device_.Failed()) {
+  if (device_->Failed()) {
     return;
   }
   // Renewed with every tone, so a hold of the host's clock that came
   // without Pause and Resume cannot misplace what follows it.
   const Micros now = clock_();
-  device_.SyncClock(now);
+  device_->SyncClock(now);
   if (!schedule_.Append(tone)) {
     // The game queues a few tones ahead at most: a full ring means that the
     // callback has stopped taking them, and the rest would never sound.
-    device_.GiveUp("the sound device stopped taking tones");
+    device_->GiveUp("the sound device stopped taking tones");
     return;
   }
   schedule_end_ = std::max(schedule_end_, tone.start + tone.length);
   wanted_.loaded = true;
   wanted_.keep_open = true;
   RunUntilScheduleEnd(now);
-  device_.Want(wanted_);
+  device_->Want(wanted_);
 }
 
 void SdlOutput::Stop() {
-  if (device_.Failed()) {
+  if (device_->Failed()) {
     return;
   }
   const Micros now = clock_();
@@ -66,35 +72,35 @@ void SdlOutput::Stop() {
   schedule_end_ = now;
   // The callback runs just long enough to take the stop and ramp out.
   wanted_.run_until = std::min(wanted_.run_until, SteadyIn(kQuietRun));
-  device_.Want(wanted_);
+  device_->Want(wanted_);
 }
 
 void SdlOutput::Pause() {
-  if (device_.Failed()) {
+  if (device_->Failed()) {
     return;
   }
   wanted_.paused = true;
-  device_.Want(wanted_);
+  device_->Want(wanted_);
 }
 
 void SdlOutput::Resume() {
-  if (device_.Failed()) {
+  if (device_->Failed()) {
     return;
   }
   const Micros now = clock_();
-  device_.SyncClock(now);
+  device_->SyncClock(now);
   wanted_.paused = false;
   // The host's clock left the suspension out; the steady clock did not.
   if (schedule_end_ > now) {
     RunUntilScheduleEnd(now);
   }
-  device_.Want(wanted_);
+  device_->Want(wanted_);
 }
 
 // The first wait, like the first tone, lets the library load: the first
 // screen has been drawn by then.
 void SdlOutput::BeforeWait(Micros deadline) {
-  if (device_.Failed()) {
+  if (device_->Failed()) {
     return;
   }
   wanted_.loaded = true;
@@ -103,14 +109,14 @@ void SdlOutput::BeforeWait(Micros deadline) {
     wanted_.keep_open = false;
     wanted_.close_at = SteadyIn(std::max(now, schedule_end_) - now + kIdleLinger);
   } else if (!wanted_.keep_open) {
-    device_.SyncClock(clock_());
+    device_->SyncClock(clock_());
     wanted_.keep_open = true;
   }
-  device_.Want(wanted_);
+  device_->Want(wanted_);
 }
 
 std::string SdlOutput::UnavailableReason() const {
-  return device_.Reason();
+  return device_->Reason();
 }
 
 // The callback runs until the schedule has played out, and a little longer.

@@ -2,7 +2,8 @@
 // a thread of its own opens, holds and closes (SdlDevice). Nothing is loaded
 // before the game first waits or plays (its first screen is drawn by then),
 // so neither the first screen nor any tone of the game waits for a device to
-// open or close.
+// open or close; nor does the end of the run wait for a sound system that
+// does not answer.
 //
 // The host's clock is called only on the game thread, in the calls below and
 // the constructor; the device thread and the audio callback keep time by the
@@ -41,27 +42,34 @@ class SdlOutput final : public SoundOutput {
   // Throws std::system_error when the device's thread cannot be started.
   explicit SdlOutput(Clock clock, std::string library = SdlDevice::kSystemLibrary,
                      const SdlDevice::ThreadStarter& start_thread = SdlDevice::StartThread);
+  // Closes the device, unless its thread is stuck in a start (SdlDevice::Finish).
+  ~SdlOutput() override;
+  SdlOutput(const SdlOutput&) = delete;
+  SdlOutput& operator=(const SdlOutput&) = delete;
 
   void Play(const platform::Tone& tone) override;
   void Stop() override;
   void Pause() override;
   void Resume() override;
   void BeforeWait(platform::Micros deadline) override;
-  // Waits for an open under way to succeed or fail.
+  // Waits for an open under way to succeed or fail, but not for a sound
+  // system that does not answer (SdlDevice::kAnswerLimit).
   std::string UnavailableReason() const override;
 
   // Whether the device is open, and whether its callback is held, at this
   // moment (for tests).
-  bool DeviceOpen() const { return device_.IsOpen(); }
-  bool CallbackHeld() const { return device_.IsHeld(); }
+  bool DeviceOpen() const { return device_->IsOpen(); }
+  bool CallbackHeld() const { return device_->IsHeld(); }
+  // The device, which a thread left behind holds until it ends (for tests).
+  std::weak_ptr<const SdlDevice> Device() const { return device_; }
 
  private:
   static SdlDevice::Steady::time_point SteadyIn(platform::Micros wait);
   void RunUntilScheduleEnd(platform::Micros now);
 
   Clock clock_;
-  ToneSchedule schedule_;
-  SdlDevice device_;  // after the schedule, whose tones its callback reads
+  std::shared_ptr<SdlDevice> device_;
+  ToneSchedule& schedule_;  // the device's
   // The game thread's own.
   platform::Micros schedule_end_ = 0;
   SdlDevice::Wanted wanted_;

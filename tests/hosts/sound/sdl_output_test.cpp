@@ -3,7 +3,10 @@
 // would have played.
 #include "hosts/sound/sdl_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -324,6 +328,53 @@ TEST_F(SdlOutputTest, ThreadThatCannotStartLeavesSilenceAndSaysWhyInOneLine) {
             "sound unavailable: no thread for the sound device (Resource temporarily unavailable)");
   output.reset();
   EXPECT_EQ(SamplesWritten(), 0u);
+}
+
+// Reads the FIFO until a writer has come and gone (a hang-up); false if
+// none has after `limit`.
+bool DrainUntilWriterGone(int fd, Micros limit) {
+  const Micros give_up = SteadyNow() + limit;
+  for (;;) {
+    const Micros left = give_up - SteadyNow();
+    pollfd ready = {fd, POLLIN, 0};
+    if (left <= 0 || poll(&ready, 1, static_cast<int>(left / kMs)) <= 0) {
+      return false;
+    }
+    char buffer[4096];
+    if (read(fd, buffer, sizeof buffer) <= 0 && (ready.revents & POLLHUP) != 0) {
+      return true;
+    }
+  }
+}
+
+TEST_F(SdlOutputTest, DeviceThatNeverOpensIsNotWaitedForAndLeftToEndByItself) {
+  // The disk driver opens its file for writing inside SDL's open: a FIFO
+  // that nobody reads keeps the device's thread there until a reader comes,
+  // as a sound server that never answers does.
+  std::filesystem::remove(file_);
+  ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+  auto output = std::make_unique<SdlOutput>(Clock());
+  WaitInPlay(*output);
+  const std::weak_ptr<const SdlDevice> device = output->Device();
+
+  std::string reason;
+  auto finished = std::async(std::launch::async, [&] {
+    reason = output->UnavailableReason();
+    output.reset();
+  });
+  const bool finished_while_stuck =
+      finished.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // The reader lets the open through: the thread left behind closes the
+  // device after all, unloads SDL and lets go of the device.
+  const int reader = open(file_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  finished.wait();
+  const bool closed = DrainUntilWriterGone(reader, 10'000 * kMs);
+  close(reader);
+  EXPECT_TRUE(finished_while_stuck) << "the end waited for a device that does not open";
+  EXPECT_EQ(reason, "sound unavailable: the sound system did not answer");
+  EXPECT_TRUE(closed) << "the device never opened, or never closed";
+  EXPECT_TRUE(Eventually([&] { return device.expired(); })) << "the device's thread never ended";
 }
 
 TEST_F(SdlOutputTest, DeviceThatStopsTakingTonesIsGivenUpAndSaysWhy) {
