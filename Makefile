@@ -59,7 +59,7 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak build-fuzz
+	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak build-fuzz build-m32
 
 # make install    installs the game into $(PREFIX)/games and its manual page
 #                 into $(PREFIX)/share/man/man6 (DESTDIR=... stages it)
