@@ -1,40 +1,91 @@
-# make play   builds and starts the game (ARGS="--alt-keys" passes options)
-# make test   builds and runs every test
+# make play   builds the game alone and starts it (ARGS="--alt-keys" passes options)
+# make test   builds everything and runs every test
+# make deps   installs the Debian packages that play, test and bench need
 # make bench  builds the benchmarks in Release and runs them
 # make fuzz   builds the fuzz targets with clang and runs each for a minute
+# make deb    builds the Debian package from a copy of the source, into build-deb/
+#
+# play, test, deps, bench, soak, fuzz and deb install the packages they need
+# when these are missing (scripts/ensure-packages.sh); make, make build and
+# make install never do. CPPFLAGS, CXXFLAGS and LDFLAGS from the environment
+# reach the compiler at the first configure; with CXXFLAGS given, no build
+# type adds its own optimisation after them.
 BUILD ?= build
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
+BUILD_TYPE ?= $(if $(CXXFLAGS),None,RelWithDebInfo)
+CONFIGURE = cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+ENSURE := scripts/ensure-packages.sh
+VERSION := $(shell sed -n 's/^project(korvand VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
 
-.PHONY: all deps build play test bench soak fuzz clean install uninstall
+.PHONY: all deps build game play test bench soak fuzz deb clean install uninstall web serve-web web-test
 
 all: build
 
 deps:
-	@scripts/ensure-packages.sh
+	@$(ENSURE) --for deps
 
 $(BUILD)/CMakeCache.txt:
-	@scripts/ensure-packages.sh
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	$(CONFIGURE)
 
-build: deps $(BUILD)/CMakeCache.txt
+build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD)
 
-play: build
+# The game alone; a first configure here leaves the tests out, so playing
+# needs no GoogleTest.
+define build-game
+test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DKORVAND_TESTS=OFF
+cmake --build $(BUILD) --target korvand
+endef
+
+game:
+	$(build-game)
+
+play:
+	@$(ENSURE) --for play
+	$(build-game)
 	./$(BUILD)/korvand $(ARGS)
 
-test: build
+# A tree that make play configured gets its tests here.
+test:
+	@$(ENSURE) --for test
+	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE)
+	@grep -q '^KORVAND_TESTS:BOOL=ON$$' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -DKORVAND_TESTS=ON
+	cmake --build $(BUILD)
 	ctest --test-dir $(BUILD) --output-on-failure --progress -j $$(nproc)
 
-bench: deps
+bench:
+	@$(ENSURE) --for bench
 	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKORVAND_TESTS=OFF -DKORVAND_BENCH=ON
 	cmake --build build-bench
 	./build-bench/bench/korvand_bench
 
+# make web        builds the static site into build-web/site/ with Emscripten
+# make serve-web  serves that site on http://127.0.0.1:8080/ for a local try
+# make web-test   runs the page's tests in headless Chromium (also a ctest
+#                 test labelled web, which make test runs once the site is built)
+# Debian's emcc finds its acorn only through NODE_PATH; npm comes with Node
+# where Node is not Debian's own.
+WEB_PACKAGES := emscripten chromium $(if $(shell command -v npm),,npm)
+
+web:
+	@$(ENSURE) $(WEB_PACKAGES)
+	test -f build-web/CMakeCache.txt || NODE_PATH=/usr/share/nodejs \
+	  emcmake cmake -S . -B build-web $(GENERATOR) -DCMAKE_BUILD_TYPE=MinSizeRel
+	NODE_PATH=/usr/share/nodejs cmake --build build-web
+
+serve-web: web
+	python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/site
+
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund && npm test
+
 # Many thousands of whole random runs on the scripted host, in Release, from
 # a fresh seed; a failing run prints its seed, and
 # KORVAND_SOAK_SEED=<seed> KORVAND_SOAK_RUNS=1 make soak replays it exactly.
-soak: deps
+soak:
+	@$(ENSURE) --for soak
 	cmake -S . -B build-soak $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-soak --target soak_tests
 	KORVAND_SOAK_RUNS=$${KORVAND_SOAK_RUNS:-20000} \
@@ -47,7 +98,7 @@ soak: deps
 FUZZ_TARGETS := key_decoder_fuzz line_input_fuzz
 
 fuzz:
-	@scripts/ensure-packages.sh clang libclang-rt-14-dev
+	@$(ENSURE) clang libclang-rt-14-dev
 	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DKORVAND_FUZZ=ON -DKORVAND_TESTS=OFF
 	cmake --build build-fuzz --target $(FUZZ_TARGETS)
@@ -58,15 +109,34 @@ fuzz:
 	    build-fuzz/corpus/$$target || exit 1; \
 	done
 
-clean:
-	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak build-fuzz build-m32
+# dpkg-buildpackage builds in the tree it is given and leaves debhelper's
+# files there, so it gets a copy of the working tree's files (tracked ones
+# and new ones git does not ignore); the .deb lands in build-deb/, then
+# lintian reads it.
+DEB_TREE := build-deb/korvand-$(VERSION)
 
-# make install    installs the game into $(PREFIX)/games and its manual page
-#                 into $(PREFIX)/share/man/man6 (DESTDIR=... stages it)
+deb:
+	@$(ENSURE) --for deb
+	rm -rf build-deb
+	mkdir -p $(DEB_TREE)
+	if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+	  git ls-files -z --cached --others --exclude-standard; \
+	else \
+	  find . -path './build*' -prune -o -type f -print0; \
+	fi | tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C $(DEB_TREE)
+	cd $(DEB_TREE) && dpkg-buildpackage -us -uc -b -jauto
+	lintian --fail-on error,warning build-deb/korvand_$(VERSION)_*.changes
+
+clean:
+	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak build-fuzz build-m32 build-deb
+
+# make install    installs the game into $(PREFIX)/games, its manual page into
+#                 $(PREFIX)/share/man/man6, its desktop entry and icon into
+#                 $(PREFIX)/share (DESTDIR=... stages it)
 # make uninstall  removes what the last install put there, by its manifest
 PREFIX ?= /usr/local
 
-install: build
+install: game
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:

@@ -50,7 +50,7 @@ int Play(const korvand::app::Options& options) {
     status = kFailed;
   }
   if (!sound.empty())
-    std::fprintf(stderr, "%s\n", sound.c_str());
+    std::fprintf(stderr, "korvand: %s; --mute plays without sound\n", sound.c_str());
   return status;
 }
 
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     case Options::Action::kVersion:
       return PrintText(korvand::app::kVersionText);
     case Options::Action::kUsageError:
-      std::fprintf(stderr, "korvand: %s\n%s", options.error.c_str(), korvand::app::kUsageText);
+      std::fprintf(stderr, "korvand: %s\nkorvand: %s", options.error.c_str(),
+                   korvand::app::kUsageText);
       return 2;
     case Options::Action::kPlay:
       break;

@@ -1,6 +1,7 @@
 #include "platform/random.h"
 
 #include <bit>
+#include <cstring>
 
 namespace korvand::platform {
 
@@ -9,6 +10,19 @@ constexpr std::uint64_t kMultiplier = 0xFD43FD;  // 16598013
 constexpr std::uint64_t kIncrement = 0xC39EC3;   // 12820163
 constexpr std::uint32_t kStateMask = 0xFFFFFF;
 constexpr float kStateRange = 16777216.0f;  // 2^24
+
+// The double's bytes as one integer; a copy where the library has no
+// std::bit_cast yet (the browser build's).
+std::uint64_t BitsOf(double value) {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<std::uint64_t>(value);
+#else
+  std::uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+#endif
+}
 }  // namespace
 
 float RandomGenerator::Next() {
@@ -18,7 +32,7 @@ float RandomGenerator::Next() {
 
 void RandomGenerator::Seed(double seed) {
   // The double's eight bytes from the lowest, read as 16-bit words w0 to w3.
-  const auto bits = std::bit_cast<std::uint64_t>(seed);
+  const std::uint64_t bits = BitsOf(seed);
   auto word = [bits](int i) { return static_cast<std::uint32_t>((bits >> (16 * i)) & 0xFFFF); };
   state_ = ((word(2) ^ word(3)) << 8) | (state_ & 0xFF);
 }

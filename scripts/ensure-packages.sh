@@ -1,18 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing need, when
-# any is missing: as root with apt-get, else through sudo; otherwise it says
-# which command to run and stops.
+# Installs the Debian packages that one make target needs, when any is
+# missing: as root with apt-get, else through sudo; otherwise it says which
+# command to run and stops.
+#
+#   scripts/ensure-packages.sh [--for play|test|bench|soak|deb|deps] [PACKAGE...]
+#
+# Without --for: what builds the game, and the packages named. It installs
+# nothing with KORVAND_NO_INSTALL=1, nor inside a package build, where the
+# build dependencies are the packager's to give.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config libncurses-dev libsdl2-dev
-          libgtest-dev libbenchmark-dev tmux valgrind ncurses-term)
-[[ $# -gt 0 ]] && packages+=("$@")
+# dpkg-buildpackage sets DEB_RULES_REQUIRES_ROOT for everything below it.
+if [[ ${KORVAND_NO_INSTALL:-0} == 1 || -n ${DEB_RULES_REQUIRES_ROOT:-} ]]; then
+  exit 0
+fi
+
+builds=(cmake ninja-build g++ make pkgconf libncurses-dev libsdl2-dev)
+# tmux's terminal description and those of many other terminals.
+plays=(ncurses-term)
+tests=(libgtest-dev tmux valgrind ncurses-term)
+benches=(libbenchmark-dev)
+soaks=(libgtest-dev)
+debs=(dpkg-dev debhelper libgtest-dev ncurses-term lintian)
+
+packages=("${builds[@]}")
+if [[ ${1:-} == --for ]]; then
+  case ${2:-} in
+    play) packages+=("${plays[@]}") ;;
+    test) packages+=("${tests[@]}") ;;
+    bench) packages+=("${benches[@]}") ;;
+    soak) packages+=("${soaks[@]}") ;;
+    deb) packages+=("${debs[@]}") ;;
+    deps) packages+=("${plays[@]}" "${tests[@]}" "${benches[@]}") ;;
+    *)
+      echo "ensure-packages.sh: --for takes play, test, bench, soak, deb or deps, not '${2:-}'" >&2
+      exit 2
+      ;;
+  esac
+  shift 2
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
+# One package may be named by several targets.
+mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
 echo "Installing missing packages: ${missing[*]}"
 if [[ $(id -u) -eq 0 ]]; then

@@ -75,9 +75,20 @@ void RestoreTerminalInHaste() noexcept {
 // and SIGWINCH to us.
 RealHost::RealHost(const RealHostOptions& options)
     : hasty_exit_(terminal_, stderr_),
+      fatal_signals_(&TerminalScreen::RestoreFromSignalHandler),
       sound_(options.mute ? MakeSilentOutput()
                           : MakeSdlOutput([clock = &clock_] { return clock->Now(); })),
       escape_delay_(EscapeDelayFromEnvironment()) {
+  // A terminal that stops taking output holds the game, its clock and its
+  // sound, but never its signals: they are answered while the write waits.
+  terminal_.WatchWhileWriting(
+      signals_.fd(), [this] { ServiceSignals(kPipeReady); },
+      [this](bool blocked) {
+        if (blocked)
+          BeginHold();
+        else
+          EndHold();
+      });
   terminal_.Resized();
 }
 

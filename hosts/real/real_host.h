@@ -4,7 +4,8 @@
 //
 // It is built from members that each take one resource and give it back in
 // their own destructor, in this order: standard error kept from view, the
-// signal watch, the terminal, the sound output. If one cannot be had, the
+// signal watch, the terminal, the handlers that give it back on a fatal
+// signal, the sound output. If one cannot be had, the
 // constructor throws and C++ gives back the ones before it, so a failure at
 // start leaves the terminal exactly as it was.
 #pragma once
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/real/fatal_signals.h"
 #include "hosts/real/host_clock.h"
 #include "hosts/real/signal_watch.h"
 #include "hosts/real/stderr_capture.h"
@@ -88,6 +90,7 @@ class RealHost final : public platform::Host {
   SignalWatch signals_;
   TerminalScreen terminal_;
   HastyExit hasty_exit_;
+  FatalSignals fatal_signals_;
   HostClock clock_;
   std::unique_ptr<SoundOutput> sound_;
   KeyDecoder decoder_;

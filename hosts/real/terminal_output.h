@@ -1,14 +1,53 @@
-// The bytes of one picture reach the terminal in one write where the
-// terminal takes them so; the rest follows until all of it is out.
+// The bytes for the terminal go out through here, and a terminal that stops
+// reading (a stalled link, a frozen window) never holds the program: each
+// write is made without blocking, and while the terminal takes no more it
+// waits in poll() on the terminal and on a descriptor the host names (its
+// signal pipe), so a signal is answered however long the terminal keeps
+// still, and nothing spins meanwhile.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string_view>
 
 namespace korvand::hosts {
 
-// Writes all of `bytes` to `fd`, waiting where the terminal is slow to take
-// them; false when it is gone (the write fails, or it has hung up), with
-// errno telling why.
-[[nodiscard]] bool WriteAll(int fd, std::string_view bytes);
+class TerminalNonBlocking;
+
+class TerminalOutput {
+ public:
+  explicit TerminalOutput(int fd) : fd_(fd) {}
+
+  // While a write waits for the terminal to take more, it also waits on
+  // `wake_fd`; when that becomes readable, `on_wake()` is called, and the
+  // write goes on waiting where it returns true, or is abandoned where it
+  // returns false. It may throw: the rest of the bytes stay unsent.
+  // `on_blocked(true)` is called once a write has waited a moment (a slow
+  // terminal that soon takes more is not blocked), `on_blocked(false)` when
+  // it goes on or ends; the two come in pairs.
+  void Watch(int wake_fd, std::function<bool()> on_wake, std::function<void(bool)> on_blocked);
+
+  enum class Outcome { kWritten, kFailed, kAbandoned };
+  // All of `bytes`, however long the terminal takes; kFailed when it is
+  // gone (the write fails, or it has hung up), with errno telling why.
+  Outcome Write(std::string_view bytes);
+
+  // For giving the terminal back: all of `bytes` within `limit` where the
+  // terminal takes them. Where it does not, what it has not taken yet is
+  // dropped, and `bytes` are tried once more without waiting. Where the
+  // last write was left waiting, the terminal is known not to read, and
+  // nothing waits at all. False when they did not all go.
+  bool WriteInTime(std::string_view bytes, std::chrono::milliseconds limit) noexcept;
+
+ private:
+  // Waits until the terminal takes more, answering the watch meanwhile.
+  Outcome AwaitRoom(TerminalNonBlocking& non_blocking);
+
+  int fd_;
+  int wake_fd_ = -1;
+  std::function<bool()> on_wake_;
+  std::function<void(bool)> on_blocked_;
+  bool stalled_ = false;  // a write was left waiting for the terminal
+};
 
 }  // namespace korvand::hosts

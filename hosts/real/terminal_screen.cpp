@@ -6,7 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +19,11 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "hosts/real/terminal_output.h"
+#include "hosts/real/terminal_rescue.h"
 #include "hosts/real/terminfo_codes.h"
 #include "hosts/real/terminfo_refusal.h"
 #include "hosts/terminal/expand_capability.h"
+#include "hosts/terminal/shown_picture.h"
 #include "platform/program_end.h"
 
 namespace korvand::hosts {
@@ -30,6 +33,9 @@ using platform::Screen;
 namespace {
 
 constexpr int kTerminalGone = 1;
+
+// However the terminal behaves, giving it back takes no longer than this.
+constexpr std::chrono::milliseconds kGiveBackTime{100};
 
 std::string TerminalType() {
   const char* type = std::getenv("TERM");
@@ -54,10 +60,33 @@ bool HungUp(int fd) {
   return poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0;
 }
 
+struct Size {
+  int rows = 0;
+  int columns = 0;
+};
+
+// The terminal's own figure, never the environment's.
+std::optional<Size> SizeOf(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return std::nullopt;
+  return Size{size.ws_row, size.ws_col};
+}
+
+// No flow control: Ctrl-S must not freeze the picture.
+void WithoutFlowControl(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0)
+    return;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  tcsetattr(fd, TCSANOW, &modes);
+}
+
 }  // namespace
 
-// Curses on the terminal, from newterm on: until it is ended, the terminal
-// is in the program's modes; the screen is deleted at the end.
+// Curses on the terminal, from newterm on. Curses' own restore is used
+// only where taking the terminal over fails; once it is handed over, the
+// screen gives the terminal back itself.
 class TerminalScreen::Curses {
  public:
   Curses() {
@@ -65,6 +94,11 @@ class TerminalScreen::Curses {
     // The user's character set for the glyphs, but numbers keep their point:
     // the platform's number text is made with the C library.
     std::setlocale(LC_NUMERIC, "C");
+    // Curses' size is that of the description, never LINES and COLUMNS,
+    // which a shell may have left from another size: it draws nothing, and
+    // the renderer takes the terminal's own size. So its buffers stay small
+    // however large the terminal.
+    use_env(FALSE);
     // Refused before curses sends the terminal anything.
     if (const std::string refusal = TerminfoRefusal(STDOUT_FILENO); !refusal.empty())
       throw std::runtime_error(refusal);
@@ -74,37 +108,32 @@ class TerminalScreen::Curses {
     set_term(screen_);
   }
   ~Curses() {
-    if (in_program_modes_)
+    if (!handed_over_)
       endwin();
     delscreen(screen_);
   }
   Curses(const Curses&) = delete;
   Curses& operator=(const Curses&) = delete;
 
-  // Curses' restore moves from where it last saw the cursor: it is told that
-  // the cursor stands at the start of `last_row`, where it was put.
-  void End(int last_row) noexcept {
-    mvcur(-1, -1, last_row, 0);
-    endwin();
-    in_program_modes_ = false;
-  }
-  // Stopped without warning, the shell may have changed the modes.
-  void Resume() {
-    reset_prog_mode();
-    in_program_modes_ = true;
-  }
+  void HandOver() { handed_over_ = true; }
 
  private:
   SCREEN* screen_ = nullptr;
-  bool in_program_modes_ = true;
+  bool handed_over_ = false;
 };
 
 TerminalScreen::TerminalScreen()
-    : curses_(std::make_unique<Curses>()),
+    : modes_(STDOUT_FILENO),
+      curses_(std::make_unique<Curses>()),
       codes_(ReadTerminalCodes()),
-      renderer_(codes_, LocaleIsUtf8() ? ShowsInOneColumn : ShowsNone, LINES, COLS),
-      reset_attributes_(ExpandCapability(codes_.exit_attribute_mode) +
-                        ExpandCapability(codes_.orig_pair)) {
+      renderer_(codes_, LocaleIsUtf8() ? ShowsInOneColumn : ShowsNone,
+                SizeOf(STDOUT_FILENO).value_or(Size{LINES, COLS}).rows,
+                SizeOf(STDOUT_FILENO).value_or(Size{LINES, COLS}).columns),
+      output_(STDOUT_FILENO),
+      rescue_(ExpandCapability(codes_.exit_attribute_mode) + ExpandCapability(codes_.orig_pair) +
+              ExpandCapability(codes_.cursor_normal) + ExpandCapability(codes_.exit_ca_mode)),
+      look_back_(ExpandCapability(codes_.cursor_normal) + ExpandCapability(codes_.exit_ca_mode) +
+                 "\r") {
   cbreak();  // keys at once; Ctrl-C, Ctrl-Z and Ctrl-\ still signal
   noecho();
   nonl();
@@ -113,132 +142,227 @@ TerminalScreen::TerminalScreen()
   // The host reads and decodes the keys itself.
   keypad(stdscr, FALSE);
   typeahead(-1);
+  WithoutFlowControl(STDOUT_FILENO);
+  modes_.KeepProgramModes();
+  // A description may name a size larger than any picture.
+  if (LINES > kPictureRows || COLS > kPictureColumns)
+    resizeterm(std::min(LINES, kPictureRows), std::min(COLS, kPictureColumns));
 
-  // No flow control: Ctrl-S must not freeze the picture.
-  termios modes{};
-  if (tcgetattr(STDIN_FILENO, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    def_prog_mode();
-  }
-
-  // Curses' opening (the second screen, the scroll region, its resets)
-  // goes out with the cursor hidden, before any picture; curses draws
-  // nothing after it, and knows to show the cursor again when it restores.
+  // Curses' opening (the second screen, its resets) goes out with the
+  // cursor hidden, before any picture; curses draws nothing after it.
   if (curs_set(0) == ERR)
     wrefresh(stdscr);
+  curses_->HandOver();
+  TerminalRescue::Arm(STDOUT_FILENO, modes_.users(), rescue_);
 }
 
 TerminalScreen::~TerminalScreen() {
   Close();
 }
 
-void TerminalScreen::Send() {
-  if (out_.empty())
-    return;
-  const bool written = WriteAll(STDOUT_FILENO, out_);
-  const int error = errno;
-  out_.clear();
-  if (written)
-    return;
-  // Nobody is left to read a reason.
-  if (HungUp(STDOUT_FILENO))
-    throw platform::ProgramEnd{kTerminalGone, ""};
-  throw std::runtime_error("cannot write to the terminal (" +
-                           std::generic_category().message(error) + ")");
+void TerminalScreen::WatchWhileWriting(int wake_fd, std::function<void()> on_wake,
+                                       std::function<void(bool)> on_blocked) {
+  std::function<bool()> go_on;
+  if (on_wake) {
+    // A write goes on only while the terminal is still held.
+    go_on = [this, on_wake = std::move(on_wake)] {
+      on_wake();
+      return state_ == State::kHeld;
+    };
+  }
+  output_.Watch(wake_fd, std::move(go_on), std::move(on_blocked));
 }
 
-void TerminalScreen::SendIfPossible() noexcept {
-  // A terminal that takes nothing more is given back all the same.
-  static_cast<void>(WriteAll(STDOUT_FILENO, out_));
+void TerminalScreen::Send() {
+  // Bytes made while a write waits (from its watch) go out after it.
+  if (writing_ || out_.empty())
+    return;
+  struct Writing {
+    explicit Writing(TerminalScreen& s) : screen(s) { screen.writing_ = true; }
+    ~Writing() {
+      screen.writing_ = false;
+      if (!done)
+        screen.DropUnsent();
+    }
+    TerminalScreen& screen;
+    bool done = false;
+  } writing(*this);
+  for (;;) {
+    while (!out_.empty()) {
+      sending_.swap(out_);
+      out_.clear();
+      const TerminalOutput::Outcome outcome = output_.Write(sending_);
+      const int error = errno;
+      sending_.clear();
+      if (outcome == TerminalOutput::Outcome::kAbandoned)
+        return;
+      if (outcome == TerminalOutput::Outcome::kFailed) {
+        // Nobody is left to read a reason.
+        if (HungUp(STDOUT_FILENO))
+          throw platform::ProgramEnd{kTerminalGone, ""};
+        throw std::runtime_error("cannot write to the terminal (" +
+                                 std::generic_category().message(error) + ")");
+      }
+    }
+    if (!renewed_while_writing_)
+      break;
+    ShowAnew();
+  }
+  writing.done = true;
+}
+
+void TerminalScreen::ShowAnew() {
+  renewed_while_writing_ = false;
+  Prepare();
+  if (!LargeEnough()) {
+    renderer_.ShowSizeRequest(out_);
+  } else if (last_model_) {
+    renderer_.ForgetPicture();
+    renderer_.Show(*last_model_, out_);
+  }
+}
+
+void TerminalScreen::DropUnsent() noexcept {
   out_.clear();
+  sending_.clear();
+  renderer_.ForgetAll();
+  region_due_ = true;
+  renewed_while_writing_ = false;
+}
+
+void TerminalScreen::Prepare() {
+  if (reopen_) {
+    out_ += ExpandCapability(codes_.enter_ca_mode);
+    reopen_ = false;
+  }
+  if (region_due_) {
+    // A region left smaller (by curses' opening for another size, or by a
+    // program run while suspended) would scroll under a cursor move. Setting
+    // it moves the cursor, which is then not known.
+    renderer_.ForgetAll();
+    if (!codes_.change_scroll_region.empty())
+      out_ += ExpandCapability(codes_.change_scroll_region, {0, renderer_.rows() - 1});
+    region_due_ = false;
+  }
 }
 
 void TerminalScreen::Draw(const Screen& model) {
+  Prepare();
   renderer_.Show(model, out_);
   Send();
 }
 
 void TerminalScreen::Show(const Screen& model) {
-  if (away_)
+  if (state_ != State::kHeld)
     return;
   last_model_ = model;
   Draw(*last_model_);
 }
 
 void TerminalScreen::Redraw() {
-  if (away_ || !last_model_)
+  if (state_ != State::kHeld || !last_model_)
     return;
   renderer_.ForgetPicture();
   Draw(*last_model_);
 }
 
 void TerminalScreen::ShowSizeRequest() {
-  if (away_)
+  if (state_ != State::kHeld)
     return;
+  Prepare();
   renderer_.ShowSizeRequest(out_);
   Send();
 }
 
 void TerminalScreen::Resized() {
-  if (away_)
+  if (state_ != State::kHeld)
     return;
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resizeterm(size.ws_row, size.ws_col);
-  renderer_.Resized(LINES, COLS);
+  if (const std::optional<Size> size = SizeOf(STDOUT_FILENO))
+    renderer_.Resized(size->rows, size->columns);
+  else
+    renderer_.ForgetAll();
+  region_due_ = true;
+  renewed_while_writing_ = writing_;
 }
 
-void TerminalScreen::GiveBack() {
-  renderer_.GiveBack(out_);
-  SendIfPossible();
-  curses_->End(renderer_.rows() - 1);
+void TerminalScreen::GiveBack(bool blank) noexcept {
+  out_.clear();
+  try {
+    std::string bytes;
+    // Where the terminal has no second screen to leave, it is left blank.
+    if (blank && codes_.enter_ca_mode.empty())
+      renderer_.ClearInOwnColours(bytes);
+    renderer_.GiveBack(bytes);
+    bytes += look_back_;
+    output_.WriteInTime(bytes, kGiveBackTime);
+  } catch (...) {
+    output_.WriteInTime(rescue_, kGiveBackTime);  // no room for the cursor's move
+  }
+  modes_.GiveBack();
+  TerminalRescue::Disarm();
+}
+
+void TerminalScreen::TakeAgain() {
+  modes_.TakeAgain();
+  TerminalRescue::Arm(STDOUT_FILENO, modes_.users(), rescue_);
+  state_ = State::kHeld;
+  renderer_.ForgetAll();
+  Resized();  // the size may have changed meanwhile; the next picture is full
 }
 
 void TerminalScreen::Leave() {
-  if (away_)
+  if (state_ != State::kHeld)
     return;
-  GiveBack();
-  away_ = true;
+  // Bytes would have to wait behind those of the write under way.
+  if (writing_) {
+    LeaveModesOnly();
+    return;
+  }
+  GiveBack(false);
+  state_ = State::kLeft;
 }
 
 void TerminalScreen::Reenter() {
-  if (closed_)
+  if (state_ == State::kClosed)
     return;
-  const bool was_away = away_;
-  curses_->Resume();
-  away_ = false;
-  renderer_.ForgetAll();
-  Resized();  // the size may have changed meanwhile; the next picture is full
-  if (was_away) {
-    // What curses' opening did: the second screen again, the whole screen
-    // for scrolling. Sent with the next picture.
-    out_ += ExpandCapability(codes_.enter_ca_mode);
-    out_ += ExpandCapability(codes_.change_scroll_region, {0, renderer_.rows() - 1});
-  }
+  // What curses' opening did, where the second screen was left: it is
+  // entered again with the next picture. After a stop by someone else, or
+  // with only the modes left, the terminal still shows it.
+  if (state_ == State::kLeft)
+    reopen_ = true;
+  TakeAgain();
 }
 
-void TerminalScreen::Close() {
-  if (closed_)
+void TerminalScreen::LeaveModesOnly() noexcept {
+  if (state_ != State::kHeld)
     return;
-  if (!away_) {
-    // Where the terminal has no second screen to leave, leave it blank.
-    if (codes_.enter_ca_mode.empty())
-      renderer_.ClearInOwnColours(out_);
-    GiveBack();
-  }
-  closed_ = away_ = true;
+  modes_.GiveBack();
+  TerminalRescue::Disarm();
+  state_ = State::kModesLeft;
+}
+
+void TerminalScreen::ReenterModesOnly() {
+  Reenter();
+}
+
+void TerminalScreen::Close() noexcept {
+  if (state_ == State::kClosed)
+    return;
+  if (state_ != State::kLeft)
+    GiveBack(true);
+  state_ = State::kClosed;
 }
 
 void TerminalScreen::CloseInHaste() noexcept {
-  if (closed_)
+  if (state_ == State::kClosed)
     return;
-  const bool was_away = away_;
-  closed_ = away_ = true;
-  if (was_away)
-    return;
-  static_cast<void>(WriteAll(STDOUT_FILENO, reset_attributes_));
-  curses_->End(renderer_.rows() - 1);
+  if (state_ != State::kLeft)
+    GiveBack(false);
+  state_ = State::kClosed;
+}
+
+void TerminalScreen::RestoreFromSignalHandler() noexcept {
+  TerminalRescue::Restore();
 }
 
 }  // namespace korvand::hosts

@@ -46,6 +46,7 @@ TerminalCodes ReadTerminalCodes() {
   codes.cursor_invisible = String("civis");
   codes.cursor_normal = String("cnorm");
   codes.enter_ca_mode = String("smcup");
+  codes.exit_ca_mode = String("rmcup");
   codes.change_scroll_region = String("csr");
   codes.colours = std::max(0, tigetnum("colors"));
   codes.back_colour_erase = Flag("bce");

@@ -12,6 +12,15 @@ namespace {
 // against "ESC [ 2 D"), never for many.
 constexpr int kMostRepeats = 4;
 
+// Only the moves within a picture come again and again; the rest (the
+// last row of a huge terminal, a size request's place) are made afresh,
+// so no size of terminal makes the caches grow.
+constexpr int kCachedCounts = 128;
+
+bool WithinThePicture(Position at) {
+  return at.row >= 0 && at.row < kPictureRows && at.col >= 0 && at.col < kPictureColumns;
+}
+
 std::string Repeated(const std::string& step, int times) {
   std::string bytes;
   for (int i = 0; i < times; ++i)
@@ -26,9 +35,11 @@ void Consider(std::vector<std::string>& options, std::string option) {
 
 }  // namespace
 
-const std::string& CursorMoves::Cached::operator()(int n) {
-  if (n >= static_cast<int>(values.size()))
-    values.resize(static_cast<std::size_t>(n) + 1);
+std::string CursorMoves::Cached::operator()(int n) {
+  if (n < 0 || n >= kCachedCounts)
+    return ExpandCapability(code, {n});
+  if (values.empty())
+    values.resize(kCachedCounts);
   std::optional<std::string>& value = values[static_cast<std::size_t>(n)];
   if (!value)
     value = ExpandCapability(code, {n});
@@ -52,7 +63,9 @@ CursorMoves::CursorMoves(const TerminalCodes& codes)
 std::string CursorMoves::Absolute(Position to) {
   if (to.row == 0 && to.col == 0 && !cursor_home_.empty())
     return cursor_home_;
-  auto [at, made] = addresses_.try_emplace(to.row * 4096 + to.col);
+  if (!WithinThePicture(to))
+    return ExpandCapability(cursor_address_, {to.row, to.col});
+  auto [at, made] = addresses_.try_emplace(to.row * kPictureColumns + to.col);
   if (made)
     at->second = ExpandCapability(cursor_address_, {to.row, to.col});
   return at->second;

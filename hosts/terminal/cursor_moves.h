@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hosts/terminal/position.h"
+#include "hosts/terminal/shown_picture.h"
 #include "hosts/terminal/terminal_codes.h"
 
 namespace korvand::hosts {
@@ -23,10 +24,11 @@ class CursorMoves {
   [[nodiscard]] std::string Shortest(std::optional<Position> from, Position to);
 
  private:
-  // An expanded capability, kept: the same few moves come every picture.
+  // An expanded capability, kept for the small counts: the same few moves
+  // come every picture.
   struct Cached {
     explicit Cached(std::string capability) : code(std::move(capability)) {}
-    const std::string& operator()(int n);
+    std::string operator()(int n);
     std::string code;
     std::vector<std::optional<std::string>> values;
   };
@@ -35,7 +37,7 @@ class CursorMoves {
   std::string cursor_home_, carriage_return_, cursor_right_, cursor_left_, cursor_up_;
   std::string cursor_address_;
   Cached column_, row_, right_, left_, up_, down_;
-  std::unordered_map<int, std::string> addresses_;  // by row * 4096 + col
+  std::unordered_map<int, std::string> addresses_;  // within the picture, by row * 80 + col
 };
 
 }  // namespace korvand::hosts

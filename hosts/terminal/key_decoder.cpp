@@ -128,6 +128,9 @@ void KeyDecoder::Byte(unsigned char byte) {
     case State::kUtf8:
       Utf8(byte);
       break;
+    case State::kAltCharacter:
+      AltCharacter(byte);
+      break;
     default:
       Sequence(byte);
       break;
@@ -175,6 +178,16 @@ void KeyDecoder::Utf8(unsigned char byte) {
     Emit(Key::Char(*code));
 }
 
+void KeyDecoder::AltCharacter(unsigned char byte) {
+  if ((byte & 0xc0) != 0x80) {
+    Reset();  // cut short: the byte starts afresh
+    Ground(byte);
+    return;
+  }
+  if (--continuation_bytes_ == 0)
+    Reset();
+}
+
 void KeyDecoder::Sequence(unsigned char byte) {
   // A control byte cuts a sequence short: what came before is dropped and
   // the byte counts on its own (ESC starts the next sequence).
@@ -186,8 +199,20 @@ void KeyDecoder::Sequence(unsigned char byte) {
       state_ = State::kSs3;
     } else if (byte == kEsc) {
       // ESC ESC: Alt with Escape, or Alt before a sequence; either way plain.
+    } else if (byte == '\r' || byte == '\n' || byte == '\t') {
+      // The window keeps Alt with Enter or Tab for itself (full screen, the
+      // next window): these came from Escape pressed just before.
+      Reset();
+      Emit(keys::kEscape);
+      Ground(byte);
+    } else if (byte >= 0xc2 && byte <= 0xf4) {
+      // Alt with a character beyond ASCII, as with one within it.
+      state_ = State::kAltCharacter;
+      continuation_bytes_ = byte >= 0xf0 ? 3 : byte >= 0xe0 ? 2 : 1;
     } else {
-      Reset();  // Alt with a character: not a key of this keyboard
+      // Alt with a character: not a key of this keyboard. Alt with
+      // Backspace is Backspace, the modifier ignored as on every key.
+      Reset();
       if (control)
         Ground(byte);
     }

@@ -31,12 +31,22 @@ class KeyDecoder {
   std::optional<platform::Key> Take();
 
  private:
-  enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8, kDiscard };
+  enum class State {
+    kGround,
+    kEscape,
+    kCsi,
+    kSs3,
+    kLinuxFunction,
+    kUtf8,
+    kAltCharacter,  // the rest of a UTF-8 character after ESC, dropped
+    kDiscard
+  };
 
   void Byte(unsigned char byte);
   void Ground(unsigned char byte);
   void Sequence(unsigned char byte);
   void Utf8(unsigned char byte);
+  void AltCharacter(unsigned char byte);
   void Finish(unsigned char final_byte);
   // Keeps a sequence's parameter byte; a sequence too long to be a key is
   // discarded whole.

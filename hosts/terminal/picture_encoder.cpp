@@ -110,47 +110,55 @@ void PictureEncoder::Change(const ShownPicture& before, const ShownPicture& afte
 }
 
 void PictureEncoder::Full(const ShownPicture& after, std::string& out) {
-  if (back_colour_erase_ && !clear_screen_.empty()) {
+  if (ClearTakesBackground()) {
     // The clear blanks every cell in grey on black; only the rest is drawn.
     Blank(out);
     Runs(
         after, [&](int row, int col) { return !(after[row][col] == blank_); }, out);
     return;
   }
-  // A clear would leave the terminal's own background: every cell is written.
+  // A clear would leave the terminal's own background: every cell of the
+  // picture is written, and only a terminal larger than it is cleared first.
+  if (LargerThanThePicture() && !clear_screen_.empty())
+    ClearInOwnColours(out);
   Runs(
       after, [](int, int) { return true; }, out);
-  const int rows = std::min(rows_, kPictureRows);
-  for (int row = 0; row < rows; ++row)
-    Blanks(row, kPictureColumns, columns_, out);
-  for (int row = rows; row < rows_; ++row)
-    Blanks(row, 0, columns_, out);
 }
 
-void PictureEncoder::Blanks(int row, int from, int to, std::string& out) {
-  if (from >= to)
-    return;
-  MoveTo(Position{row, from}, out);
-  for (int col = from; col < to; ++col)
-    Put(row, col, blank_, out);
+bool PictureEncoder::ClearTakesBackground() const {
+  return back_colour_erase_ && !clear_screen_.empty();
+}
+
+bool PictureEncoder::LargerThanThePicture() const {
+  return rows_ > kPictureRows || columns_ > kPictureColumns;
+}
+
+void PictureEncoder::BlankThePicturesCells(std::string& out) {
+  const int rows = std::min(rows_, kPictureRows);
+  const int columns = std::min(columns_, kPictureColumns);
+  for (int row = 0; row < rows; ++row) {
+    MoveTo(Position{row, 0}, out);
+    for (int col = 0; col < columns; ++col)
+      Put(row, col, blank_, out);
+  }
 }
 
 void PictureEncoder::Blank(std::string& out) {
-  if (back_colour_erase_ && !clear_screen_.empty()) {
+  if (ClearTakesBackground()) {
     attributes_.Change(blank_.colour, out);
     out += clear_screen_;
     cursor_ = Position{0, 0};
     return;
   }
-  for (int row = 0; row < rows_; ++row)
-    Blanks(row, 0, columns_, out);
+  if (LargerThanThePicture() && !clear_screen_.empty())
+    ClearInOwnColours(out);
+  BlankThePicturesCells(out);
 }
 
 void PictureEncoder::ClearInOwnColours(std::string& out) {
   attributes_.Reset(out);
   if (clear_screen_.empty()) {
-    for (int row = 0; row < rows_; ++row)
-      Blanks(row, 0, columns_, out);
+    BlankThePicturesCells(out);
     return;
   }
   out += clear_screen_;

@@ -32,9 +32,12 @@ class PictureEncoder {
   // terminal's are left out.
   void Change(const ShownPicture& before, const ShownPicture& after, std::string& out);
   // `after` on a terminal whose contents are not known, the terminal's
-  // cells beyond it blank.
+  // cells beyond it cleared. However large the terminal, no more is sent
+  // than the picture needs and one clear: beyond the picture, a terminal
+  // whose clear leaves its own background shows that.
   void Full(const ShownPicture& after, std::string& out);
-  // The whole terminal blank, in the blank's colour.
+  // The terminal blank: the picture's cells in the blank's colour, the rest
+  // cleared.
   void Blank(std::string& out);
   // Plain ASCII `text` from `at`, in `colour`.
   void Text(Position at, std::string_view text, const TerminalColour& colour, std::string& out);
@@ -44,8 +47,8 @@ class PictureEncoder {
   void MoveCursorTo(Position at, std::string& out) { MoveTo(at, out); }
   // The terminal's own colours and no attributes.
   void ResetAttributes(std::string& out) { attributes_.Reset(out); }
-  // The whole terminal cleared in its own colours (blanks in the blank's
-  // colour where it has no clear).
+  // The whole terminal cleared in its own colours (where it has no clear,
+  // the picture's cells in the blank's colour).
   void ClearInOwnColours(std::string& out);
 
  private:
@@ -56,7 +59,10 @@ class PictureEncoder {
   void Put(int row, int col, const ShownCell& cell, std::string& out);
   void Advance(int row, int col);
   bool WorthWritingAgain(const ShownRow& cells, int row, int from, int to);
-  void Blanks(int row, int from, int to, std::string& out);
+  [[nodiscard]] bool ClearTakesBackground() const;
+  [[nodiscard]] bool LargerThanThePicture() const;
+  // The cells a picture covers (those of them the terminal has), blank.
+  void BlankThePicturesCells(std::string& out);
 
   const GlyphBytes& glyphs_;
   CursorMoves moves_;

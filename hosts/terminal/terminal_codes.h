@@ -35,6 +35,7 @@ struct TerminalCodes {
   std::string cursor_invisible;      // civis
   std::string cursor_normal;         // cnorm
   std::string enter_ca_mode;         // smcup: the second screen
+  std::string exit_ca_mode;          // rmcup: back to the first
   std::string change_scroll_region;  // csr
 
   int colours = 0;                  // colors; below 8 (or no setaf/setab), none are used

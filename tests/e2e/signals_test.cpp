@@ -95,5 +95,46 @@ std::vector<SignalCase> AllCases() {
 INSTANTIATE_TEST_SUITE_P(EverySignalOnEveryScreen, SignalOnScreen, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every other signal whose default would end the program, sent in play:
+// the terminal is given back and the status is what the shell reports for
+// a death by that signal; those that dump a core are raised again, so the
+// system still keeps a core where it does.
+struct FatalCase {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const FatalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FatalSignal : public EndToEnd, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(FatalSignal, InPlayGivesTheTerminalBackWithTheSignalsStatus) {
+  // No core file from the test itself.
+  Launch({.arguments = {"--mute"}, .before = "ulimit -c 0"});
+  const pid_t pid = game().pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(GoToPlayfield());
+  ASSERT_EQ(kill(pid, GetParam().signal), 0);
+  ASSERT_TRUE(game().Ended()) << "the game did not end after " << GetParam().name;
+  EXPECT_EQ(game().status(), 128 + GetParam().signal);
+  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
+  EXPECT_TRUE(BackAtPrompt()) << PaneText();
+}
+
+std::vector<FatalCase> FatalCases() {
+  std::vector<FatalCase> cases = {
+      {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},   {"SIGALRM", SIGALRM},  {"SIGVTALRM", SIGVTALRM},
+      {"SIGPROF", SIGPROF}, {"SIGIO", SIGIO},       {"SIGPWR", SIGPWR},    {"SIGSTKFLT", SIGSTKFLT},
+      {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS},     {"SIGFPE", SIGFPE},    {"SIGILL", SIGILL},
+      {"SIGABRT", SIGABRT}, {"SIGSYS", SIGSYS},     {"SIGTRAP", SIGTRAP},  {"SIGXCPU", SIGXCPU},
+      {"SIGXFSZ", SIGXFSZ}, {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX}};
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal, ::testing::ValuesIn(FatalCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace korvand::e2e

@@ -140,7 +140,9 @@ TEST_P(SoundServerSilent, ExitDoesNotWaitForIt) {
   const std::vector<std::string> said = game().StandardErrorLines();
   if (ending.status == 0) {
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], "sound unavailable: the sound system did not answer");
+    EXPECT_EQ(
+        said[0],
+        "korvand: sound unavailable: the sound system did not answer; --mute plays without sound");
   }
 }
 

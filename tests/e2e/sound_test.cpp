@@ -199,7 +199,7 @@ TEST_P(SoundEndToEnd, TorpedoRunToTheTopSoundsAndKeepsTheFramePace) {
   const std::vector<std::string> said = game().StandardErrorLines();
   if (setup.reason != nullptr) {
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0].rfind("sound unavailable: ", 0), 0u) << said[0];
+    EXPECT_EQ(said[0].rfind("korvand: sound unavailable: ", 0), 0u) << said[0];
     EXPECT_NE(said[0].find(setup.reason), std::string::npos) << said[0];
   } else {
     EXPECT_TRUE(said.empty()) << said.front();

@@ -130,7 +130,7 @@ TEST_F(CallFailure, WithoutASoundThreadTheGamePlaysSilentlyAtItsPace) {
   EXPECT_TRUE(BackAtPrompt()) << PaneText();
   const std::vector<std::string> said = game().StandardErrorLines();
   ASSERT_EQ(said.size(), 1u) << Joined(said);
-  EXPECT_TRUE(said[0].starts_with("sound unavailable:")) << said[0];
+  EXPECT_TRUE(said[0].starts_with("korvand: sound unavailable:")) << said[0];
 }
 
 }  // namespace

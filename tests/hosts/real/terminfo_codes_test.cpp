@@ -82,6 +82,7 @@ const Capability kCapabilities[] = {
     {"civis", &TerminalCodes::cursor_invisible, Takes::kNothing},
     {"cnorm", &TerminalCodes::cursor_normal, Takes::kNothing},
     {"smcup", &TerminalCodes::enter_ca_mode, Takes::kNothing},
+    {"rmcup", &TerminalCodes::exit_ca_mode, Takes::kNothing},
     {"csr", &TerminalCodes::change_scroll_region, Takes::kTwoRows},
 };
 

@@ -262,6 +262,7 @@ TerminalCodes SixteenColourCodes() {
   codes.cursor_invisible = "\x1b[?25l";
   codes.cursor_normal = "\x1b[34h\x1b[?25h";
   codes.enter_ca_mode = "\x1b[?1049h";
+  codes.exit_ca_mode = "\x1b[?1049l";
   codes.change_scroll_region = "\x1b[%i%p1%d;%p2%dr";
   codes.colours = 256;
   codes.back_colour_erase = false;
@@ -285,6 +286,7 @@ TerminalCodes EightColourCodes() {
   codes.cursor_up = "\x1b[A";
   codes.cursor_normal = "\x1b[?12l\x1b[?25h";
   codes.enter_ca_mode = "\x1b[?1049h\x1b[22;0;0t";
+  codes.exit_ca_mode = "\x1b[?1049l\x1b[23;0;0t";
   codes.colours = 8;
   codes.back_colour_erase = true;
   return codes;

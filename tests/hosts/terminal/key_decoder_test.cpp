@@ -161,6 +161,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{"a sequence cut by Enter", "\x1b[1\r", {keys::kEnter}},
                       Sequence{"a sequence cut by the next one", "\x1b[1\x1b[C", {keys::kRight}}));
 
+// What follows an ESC that no key's sequence continues with: Escape
+// pressed just before Enter or Tab (the window keeps Alt with those for
+// itself), or Alt with a key, whose modifier is ignored where the key is
+// one of this keyboard's and which is dropped where it is a character.
+INSTANTIATE_TEST_SUITE_P(
+    AfterEscape, KeySequence,
+    ::testing::Values(
+        Sequence{"Escape then Enter", "\x1b\r", {keys::kEscape, keys::kEnter}},
+        Sequence{"Escape then Enter as line feed", "\x1b\n", {keys::kEscape, keys::kEnter}},
+        Sequence{"Escape then Tab", "\x1b\t", {keys::kEscape, keys::kTab}},
+        Sequence{"Alt Escape then Enter", "\x1b\x1b\r", {keys::kEscape, keys::kEnter}},
+        Sequence{"Escape then Enter between letters",
+                 "a\x1b\rb",
+                 {Key::Char('a'), keys::kEscape, keys::kEnter, Key::Char('b')}},
+        Sequence{"Alt Backspace", "\x1b\x7f", {keys::kBackspace}},
+        Sequence{"Alt Backspace as BS", "\x1b\b", {keys::kBackspace}},
+        Sequence{"Alt with a control byte", "\x1b\x01x", {Key::Char('x')}},
+        Sequence{"Alt with e acute", "\x1b\xc3\xa9x", {Key::Char('x')}},
+        Sequence{"Alt with a character cut short", "\x1b\xe2\x96x", {Key::Char('x')}},
+        Sequence{"Alt with a blank", "\x1b y", {Key::Char('y')}}));
+
+TEST(KeyDecoder, EscapeThenEnterInTheNextReadBeforeTheDelay) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b");
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Feed("\r");
+  EXPECT_EQ(Drain(decoder), (std::vector<Key>{keys::kEscape, keys::kEnter}));
+  EXPECT_FALSE(decoder.Incomplete());
+}
+
 TEST(KeyDecoder, ReadsSeveralKeysFromOneRead) {
   EXPECT_EQ(Decode("\x1b[C\x1b[D\x1bOPa\x1b[21~\r"),
             (std::vector<Key>{keys::kRight, keys::kLeft, kF1, Key::Char('a'), kF10, keys::kEnter}));

@@ -308,10 +308,16 @@ TEST_P(RandomPictures, EachIsShownExactly) {
   renderer.encoder.Full(shown, out);
   terminal.Feed(out);
   ASSERT_TRUE(Shows(terminal, shown, rows, t.shows));
-  for (int col = kPictureColumns; col < t.columns; ++col)
-    EXPECT_EQ(terminal.At(0, col).background, 0) << "beyond the picture, column " << col;
+  // Beyond the picture the terminal is cleared: black where its clear takes
+  // the background, else in its own.
+  const int cleared = renderer.codes.back_colour_erase ? 0 : -1;
+  for (int col = kPictureColumns; col < t.columns; ++col) {
+    EXPECT_EQ(terminal.At(0, col).glyph, U' ') << "beyond the picture, column " << col;
+    EXPECT_EQ(terminal.At(0, col).background, cleared) << "beyond the picture, column " << col;
+  }
   if (t.rows > kPictureRows) {
-    EXPECT_EQ(terminal.At(t.rows - 1, 0).background, 0) << "below the picture";
+    EXPECT_EQ(terminal.At(t.rows - 1, 0).glyph, U' ') << "below the picture";
+    EXPECT_EQ(terminal.At(t.rows - 1, 0).background, cleared) << "below the picture";
   }
 
   for (int picture = 0; picture < 400; ++picture) {

@@ -146,6 +146,67 @@ TEST(ScreenRenderer, AsksForALargerTerminalOncePerSize) {
   EXPECT_EQ(TextAt(r.terminal, 10, 22, 13), "(now 58 x 20)");
 }
 
+// However large the terminal, a full picture, the size request and the
+// terminal given back cost what they cost on one of 80 x 25, give or take a
+// clear and the longer numbers of a cursor address.
+struct HugeTerminal {
+  const char* name;
+  TerminalCodes (*codes)();
+  int rows, columns;
+};
+
+void PrintTo(const HugeTerminal& huge, std::ostream* out) {
+  *out << huge.name;
+}
+
+class OnAHugeTerminal : public ::testing::TestWithParam<HugeTerminal> {};
+
+TEST_P(OnAHugeTerminal, NothingCostsMoreThanThePictureNeeds) {
+  constexpr std::size_t kSlack = 64;
+  const HugeTerminal& t = GetParam();
+  ScreenRenderer usual(t.codes(), AllUnicode, 25, 80);
+  ScreenRenderer huge(t.codes(), AllUnicode, t.rows, t.columns);
+  Screen model = Play();
+  model.cursor_visible = true;
+  std::string usual_bytes, huge_bytes;
+  if (huge.LargeEnough()) {
+    usual.Show(model, usual_bytes);
+    huge.Show(model, huge_bytes);
+    EXPECT_LE(huge_bytes.size(), usual_bytes.size() + kSlack) << "a full picture";
+  } else {
+    ScreenRenderer small(t.codes(), AllUnicode, 20, 60);
+    small.ShowSizeRequest(usual_bytes);
+    huge.ShowSizeRequest(huge_bytes);
+    EXPECT_LE(huge_bytes.size(), usual_bytes.size() + kSlack) << "the size request";
+  }
+  usual_bytes.clear();
+  huge_bytes.clear();
+  usual.GiveBack(usual_bytes);
+  huge.GiveBack(huge_bytes);
+  EXPECT_LE(huge_bytes.size(), usual_bytes.size() + kSlack) << "the terminal given back";
+  usual_bytes.clear();
+  huge_bytes.clear();
+  usual.ClearInOwnColours(usual_bytes);
+  huge.ClearInOwnColours(huge_bytes);
+  EXPECT_LE(huge_bytes.size(), usual_bytes.size() + kSlack) << "the clear before it is given back";
+}
+
+TerminalCodes WithoutAClear() {
+  TerminalCodes codes = SixteenColourCodes();
+  codes.clear_screen.clear();
+  return codes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, OnAHugeTerminal,
+    ::testing::Values(HugeTerminal{"TenThousandSquare", SixteenColourCodes, 10000, 10000},
+                      HugeTerminal{"TenThousandSquareClearTakesBackground", EightColourCodes, 10000,
+                                   10000},
+                      HugeTerminal{"TenThousandSquareWithoutAClear", WithoutAClear, 10000, 10000},
+                      HugeTerminal{"TheWidestLine", SixteenColourCodes, 1, 65535},
+                      HugeTerminal{"TheTallestColumn", SixteenColourCodes, 65535, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ScreenRenderer, PutsTheCursorWhereTheModelHasIt) {
   Rendered r;
   Screen model = Water();

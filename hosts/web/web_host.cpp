@@ -1,0 +1,97 @@
+#include "hosts/web/web_host.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "hosts/web/page_bridge.h"
+#include "hosts/web/screen_name.h"
+
+namespace korvand::hosts {
+
+namespace {
+constexpr int kLongestKeyEvent = 16;  // bytes: an escape sequence or one UTF-8 character
+constexpr double kWaitForKeyAlone = -1;
+}  // namespace
+
+void WebHost::Present(const platform::Screen& screen) {
+  const bool cells_changed = picture_.Update(screen);
+  const char* name = NameOfScreen(screen);
+  if (!cells_changed && name == shown_name_ && screen.cursor_row == cursor_row_ &&
+      screen.cursor_col == cursor_col_ && screen.cursor_visible == cursor_visible_)
+    return;
+  shown_name_ = name;
+  cursor_row_ = screen.cursor_row;
+  cursor_col_ = screen.cursor_col;
+  // The 40-column screen's cursor stands on the left half of its cell.
+  const int page_col =
+      screen.width == kPictureColumns ? screen.cursor_col : 2 * screen.cursor_col - 1;
+  cursor_visible_ = screen.cursor_visible;
+  page::Show(picture_.cells(), cursor_row_, std::min(page_col, kPictureColumns), cursor_visible_,
+             name);
+}
+
+void WebHost::Wait(platform::Micros deadline) {
+  // The page wakes the module early for a key and when the tab is shown
+  // again, so the time left is weighed anew after each yield.
+  for (;;) {
+    TakeInput();
+    if (decoder_.HasKey())
+      return;
+    if (deadline == platform::kForever) {
+      page::Wait(kWaitForKeyAlone);
+      continue;
+    }
+    const platform::Micros left = deadline - Now();
+    if (left <= 0)
+      return;
+    page::Wait(static_cast<double>(left));
+  }
+}
+
+std::optional<platform::Key> WebHost::TakeKey() {
+  TakeInput();
+  return decoder_.Take();
+}
+
+platform::Micros WebHost::Now() {
+  return static_cast<platform::Micros>(std::floor(page::Now()));
+}
+
+platform::Micros WebHost::TimeOfDay() {
+  return static_cast<platform::Micros>(std::floor(page::TimeOfDay()));
+}
+
+void WebHost::SoundPlay(const platform::Tone& tone) {
+  if (!mute_)
+    page::Tone(static_cast<double>(tone.start), static_cast<double>(tone.length), tone.frequency);
+}
+
+void WebHost::SoundStop() {
+  if (!mute_)
+    page::SoundStop(static_cast<double>(Now()));
+}
+
+void WebHost::ReportFatal(const char* report) {
+  page::ReportFatal(report);
+}
+
+void WebHost::AwaitReplay() {
+  page::AwaitReplay();
+  shown_name_.clear();
+}
+
+void WebHost::TakeInput() {
+  std::array<unsigned char, kLongestKeyEvent> bytes{};
+  for (;;) {
+    const int count = page::TakeInput(bytes.data(), static_cast<int>(bytes.size()));
+    if (count <= 0)
+      return;
+    decoder_.Feed(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<std::size_t>(count)));
+    if (decoder_.Incomplete())
+      decoder_.Expire();
+  }
+}
+
+}  // namespace korvand::hosts

@@ -1,0 +1,239 @@
+// The page in headless Chromium: what only the page shows. The game's rules
+// are tested on the scripted host; here the picture, the keys, the touch
+// controls, the sound and the page's own screens.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveSite, launchBrowser, siteBuilt, siteDir } from './site_server.mjs';
+import {
+  openPage, screenIs, rows, crosshairColumn, waitForCrosshair, startPlaying, score,
+  fundamentalHz, torpedoWouldHit, SIGHT_ROW,
+} from './page_driver.mjs';
+
+const skip = siteBuilt ? false : `the site is not built in ${siteDir} (make web)`;
+let site;
+let browser;
+
+before(async () => {
+  if (skip) return;
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  site?.server.close();
+});
+
+async function withPage(options, body) {
+  const opened = await openPage(browser, site.url, options);
+  try {
+    await body(opened.page);
+    assert.deepEqual(opened.errors, []);
+  } finally {
+    await opened.context.close();
+  }
+}
+
+test('the title, the instructions and the playfield, cell for cell', { skip }, () =>
+  withPage({}, async (page) => {
+    const title = await rows(page);
+    assert.equal(title.length, 25);
+    for (const row of title) assert.equal([...row].length, 80);
+    // The 40-column title doubled: every glyph followed by its right half.
+    assert.equal(title[0], '\u2591'.repeat(78) + '  ');
+    assert.match(title[4], /K O R V A N D/);
+    assert.equal(await page.evaluate(() => window.korvand.screen()), 'title');
+    assert.equal(await page.title(), 'Kor-Vand');
+
+    await page.keyboard.press('x');
+    await screenIs(page, 'instructions');
+    assert.match((await rows(page))[2], /Welcome to Kor-Vand \(Version 1\.0\)/);
+    await page.keyboard.press('Enter');
+    await screenIs(page, 'play');
+    const top = await page.evaluate(() => [window.korvand.cell(1, 3), window.korvand.cell(1, 26)]);
+    assert.deepEqual(top[0], { ch: 's', fg: 7, bg: 0, blink: false });
+    assert.equal(top[1].fg, 15);
+    const status = await page.textContent('[aria-live]');
+    assert.match(status, /score 0 Time \d+/);
+  }));
+
+test('Right, Left and Up move and stop the sight', { skip }, () =>
+  withPage({}, async (page) => {
+    await startPlaying(page);
+    const start = await crosshairColumn(page);
+    await page.keyboard.press('ArrowRight');
+    await waitForCrosshair(page, `column > ${start + 2}`);
+    await page.keyboard.press('ArrowLeft');
+    const turned = await crosshairColumn(page);
+    await waitForCrosshair(page, `column < ${turned - 2}`);
+    await page.keyboard.press('ArrowUp');
+    // Stopped: the same column over several frames.
+    await page.waitForFunction(({ row }) => {
+      const column = window.korvand.rows()[row - 1].search(/\u258c.\u2590/);
+      const seen = (window.stillSince ??= { column, frames: 0 });
+      if (seen.column !== column) Object.assign(seen, { column, frames: 0 });
+      return ++seen.frames > 5;
+    }, { row: SIGHT_ROW }, { polling: 100 });
+  }));
+
+test('F10 fires: the torpedo climbs, the 50 Hz tone is queued and heard', { skip }, () =>
+  withPage({}, async (page) => {
+    await startPlaying(page);
+    const column = await crosshairColumn(page);
+    await page.keyboard.press('F10');
+    const torpedoRow = (column_) => page.evaluate((c) => window.korvand.rows()
+      .findIndex((row) => row[c - 1] === '\u2551') + 1, column_);
+    await page.waitForFunction((c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'),
+      column);
+    const first = await torpedoRow(column);
+    await page.waitForFunction(({ c, first }) => {
+      const row = window.korvand.rows().findIndex((text) => text[c - 1] === '\u2551') + 1;
+      return row > 0 && row < first;
+    }, { c: column, first });
+    const launch = (await page.evaluate(() => window.korvand.tones())).find((t) => t.hz === 50);
+    assert.ok(launch, 'the launch tone reached the audio path');
+    assert.ok(launch.ms > 0);
+    // The worklet's own output: the fundamental of the samples while it sounds.
+    await page.waitForFunction((end) => window.korvand.gameTime() > end + 0.1,
+      launch.at + launch.ms / 1000);
+    const tap = await page.evaluate(async () => {
+      const { sampleRate, samples, onsets, end } = await window.korvand.audioTap();
+      return { sampleRate, samples: Array.from(samples), onsets, end };
+    });
+    const onset = tap.onsets.find((at) => Math.abs(at - launch.at) < 0.1);
+    assert.ok(onset !== undefined, `a tone began to sound near ${launch.at}: ${tap.onsets}`);
+    const from = Math.round(tap.samples.length - (tap.end - onset) * tap.sampleRate);
+    const sounding = tap.samples.slice(Math.max(0, from),
+      from + Math.round((launch.ms / 1000) * tap.sampleRate));
+    const hz = fundamentalHz(sounding, tap.sampleRate);
+    assert.ok(Math.abs(hz - 50) < 0.5, `heard ${hz} Hz`);
+  }));
+
+test('a torpedo aimed at a ship read from the screen scores', { skip }, () =>
+  withPage({}, async (page) => {
+    await startPlaying(page);
+    const aim = await crosshairColumn(page);
+    await page.evaluate(`window.torpedoWouldHit = ${torpedoWouldHit}`);
+    const playing = () => page.evaluate(() => window.korvand.screen() === 'play');
+    // A miss leaves the rest of the game for more shots.
+    while ((await score(page)) === 0 && (await playing())) {
+      await page.waitForFunction(
+        (column) => window.korvand.screen() !== 'play' || window.torpedoWouldHit(column),
+        aim, { polling: 10, timeout: 0 });
+      if (!(await playing())) break;
+      await page.keyboard.press('F10');
+      await page.waitForFunction((column) => window.korvand.screen() !== 'play' ||
+        window.korvand.rows()[22][column - 1] === '\u256c' ||
+        /score\s+[1-9]/.test(window.korvand.rows()[0]), aim, { timeout: 0 });
+    }
+    assert.ok((await score(page)) > 0, 'a hit scored');
+  }));
+
+test('F1 ends the game; "y" plays again and "n" ends the program', { skip }, () =>
+  withPage({}, async (page) => {
+    await startPlaying(page);
+    await page.keyboard.press('F1');
+    await screenIs(page, 'game-over');
+    assert.match((await rows(page))[0], /Your score was\s+0/);
+    await page.keyboard.type('y');
+    await page.keyboard.press('Enter');
+    await screenIs(page, 'instructions');
+    await page.keyboard.press('Enter');
+    await screenIs(page, 'play');
+    await page.keyboard.press('F1');
+    await screenIs(page, 'game-over');
+    await page.keyboard.type('n');
+    await page.keyboard.press('Enter');
+    await screenIs(page, 'ended');
+    assert.equal(await page.isVisible('#replay'), true);
+    assert.match(await page.textContent('#notice-text'), /ended/);
+    await page.click('#replay');
+    await page.waitForFunction(() => window.korvand.screen() === 'title' &&
+      window.korvand.rows()[21].includes('P R E S S'));
+  }));
+
+test('the clock blinks from 10 on', { skip }, () =>
+  withPage({ query: '?fps=50' }, async (page) => {
+    await startPlaying(page);
+    await page.waitForFunction(() => /Time\s+9\b/.test(window.korvand.rows()[0]));
+    const clock = await page.evaluate(() => {
+      const col = window.korvand.rows()[0].search(/\d+\s*$/) + 1;
+      return { col, cell: window.korvand.cell(1, col) };
+    });
+    assert.equal(clock.cell.blink, true);
+    assert.equal(clock.cell.fg, 11);
+    // Drawn blinking: the cell's pixels come and go.
+    const lit = () => page.evaluate((col) => {
+      const canvas = document.getElementById('screen');
+      const width = canvas.width / 80;
+      const pixels = canvas.getContext('2d')
+        .getImageData((col - 1) * width, 0, width, canvas.height / 25).data;
+      for (let i = 0; i < pixels.length; i += 4) if (pixels[i + 1] > 0) return true;
+      return false;
+    }, clock.col);
+    const seen = new Set();
+    for (let i = 0; i < 40 && seen.size < 2; ++i) {
+      seen.add(await lit());
+      await page.waitForTimeout(50);
+    }
+    assert.deepEqual([...seen].sort(), [false, true]);
+  }));
+
+test('F1 and F10 are the game\'s, not the browser\'s', { skip }, () =>
+  withPage({}, async (page) => {
+    await page.evaluate(() => {
+      window.unrefused = [];
+      window.addEventListener('keydown', (event) => {
+        if (!event.defaultPrevented) window.unrefused.push(event.key);
+      });
+    });
+    await startPlaying(page);
+    const url = page.url();
+    await page.keyboard.press('F10');
+    await page.keyboard.press('F1');
+    await screenIs(page, 'game-over');
+    assert.deepEqual(await page.evaluate(() => window.unrefused), []);
+    assert.equal(page.url(), url);
+    assert.equal(page.context().pages().length, 1);
+  }));
+
+test('touch controls steer and fire', { skip }, () =>
+  withPage({ touch: true, viewport: { width: 844, height: 390 } }, async (page) => {
+    assert.equal(await page.isVisible('#touch'), true);
+    await page.tap('#screen');
+    await screenIs(page, 'instructions');
+    await page.tap('#touch [data-key="Enter"]');
+    await screenIs(page, 'play');
+    const start = await crosshairColumn(page);
+    await page.tap('#touch [data-key="ArrowRight"]');
+    await waitForCrosshair(page, `column > ${start + 2}`);
+    await page.tap('#touch [data-key="ArrowUp"]');
+    const column = await crosshairColumn(page);
+    await page.tap('#touch [data-key="F10"]');
+    await page.waitForFunction((c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'),
+      column);
+    assert.ok((await page.evaluate(() => window.korvand.tones())).some((t) => t.hz === 50));
+  }));
+
+test('a resize rescales the picture, crisp and centred', { skip }, () =>
+  withPage({}, async (page) => {
+    const measure = () => page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      const box = canvas.getBoundingClientRect();
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      return { width: canvas.width, height: canvas.height, cssWidth: box.width,
+        left: box.left - stage.left, right: stage.right - box.right };
+    });
+    const large = await measure();
+    await page.setViewportSize({ width: 700, height: 500 });
+    await page.waitForFunction((width) => document.getElementById('screen').width < width,
+      large.width);
+    const small = await measure();
+    for (const size of [large, small]) {
+      assert.equal(size.width % 80, 0);
+      assert.equal(size.height % 25, 0);
+      assert.equal(size.height / 25, 2 * (size.width / 80));
+      assert.ok(Math.abs(size.left - size.right) <= 1, 'centred');
+    }
+    assert.ok(small.cssWidth < large.cssWidth);
+  }));

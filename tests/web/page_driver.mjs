@@ -1,0 +1,91 @@
+// One page of the site in its own browser context, and what the tests read
+// from it through window.korvand.
+export const SIGHT_ROW = 23;
+// The sight's middle: the crosshair while armed, a gap while a torpedo flies.
+const SIGHT = /\u258c.\u2590/;
+
+export async function openPage(browser, url, { query = '', touch = false, viewport } = {}) {
+  const context = await browser.newContext({
+    hasTouch: touch, isMobile: touch, viewport: viewport ?? { width: 1280, height: 720 },
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(url + query);
+  await page.waitForFunction(() => window.korvand && window.korvand.rows()[21].includes('P R E S S'));
+  return { context, page, errors };
+}
+
+export const screenIs = (page, name) =>
+  page.waitForFunction((wanted) => window.korvand.screen() === wanted, name);
+
+export const rows = (page) => page.evaluate(() => window.korvand.rows());
+
+// The column (1-based) the torpedo leaves from: the gap in the sight.
+export async function crosshairColumn(page) {
+  const row = (await rows(page))[SIGHT_ROW - 1];
+  return row.search(SIGHT) + 2;
+}
+
+export async function waitForCrosshair(page, test) {
+  await page.waitForFunction(({ row, test }) => {
+    const text = window.korvand.rows()[row - 1];
+    return new Function('column', `return ${test}`)(text.search(/\u258c.\u2590/) + 2);
+  }, { row: SIGHT_ROW, test });
+}
+
+export async function startPlaying(page) {
+  await page.keyboard.press('a');
+  await screenIs(page, 'instructions');
+  await page.keyboard.press('Enter');
+  await screenIs(page, 'play');
+}
+
+// In the page, at each poll: true when a torpedo fired now from `aim` meets
+// the ship on the lanes. Fired, it climbs two rows a frame from row 22, so
+// it reaches lane L after (22 - L) / 2 frames, while the ship moves on by
+// its speed each frame. A tanker's text does not tell its heading: two
+// readings of it do.
+export function torpedoWouldHit(aim) {
+  const FORMS = [['<Pt', -1, 3], ['Pt>', 1, 3], ['<Sub+', -1, 2], ['+Sub>', 1, 2],
+    ['\\Tanker/', 0, 1]];
+  const all = window.korvand.rows();
+  if (all[22][aim - 1] !== '\u256c') return false;  // the sight is not armed
+  let ship = null;
+  for (const lane of [4, 6, 8, 10]) {
+    for (const [text, heading, speed] of FORMS) {
+      const at = all[lane - 1].indexOf(text);
+      if (at >= 0 && ship === null) ship = { lane, first: at + 1, length: text.length, heading, speed };
+    }
+  }
+  const last = window.lastShipSeen;
+  window.lastShipSeen = ship;
+  if (ship === null) return false;
+  if (ship.heading === 0) {
+    if (!last || last.lane !== ship.lane || last.first === ship.first) return false;
+    ship.heading = ship.first < last.first ? -1 : 1;
+  }
+  const frames = (22 - ship.lane) / 2;
+  const first = ship.first + ship.heading * ship.speed * frames;
+  return first >= 3 && first <= 70 && first <= aim && aim < first + ship.length;
+}
+
+// The score on the top line.
+export async function score(page) {
+  const match = /score\s+(\d+)/.exec((await rows(page))[0]);
+  return match ? Number(match[1]) : NaN;
+}
+
+// The fundamental of the tap's sounding samples, by zero crossings.
+export function fundamentalHz(samples, sampleRate) {
+  let first = -1;
+  let last = -1;
+  let crossings = 0;
+  for (let i = 1; i < samples.length; ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {
+      if (first < 0) first = i;
+      else { last = i; ++crossings; }
+    }
+  }
+  return crossings > 0 ? (crossings * sampleRate) / (last - first) : 0;
+}
