@@ -47,6 +47,9 @@ INSTANTIATE_TEST_SUITE_P(Limits, TooFewFileDescriptors,
 // Ten megabytes of address space: no stack for a sound thread, nor room
 // for SDL; the game itself fits.
 TEST_F(EndToEnd, LittleMemoryLeavesTheGameSilentAndPlaying) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a program built with AddressSanitizer cannot start in ten megabytes";
+#endif
   if (!Have("prlimit"))
     GTEST_SKIP() << "prlimit (util-linux) is not installed";
   Launch({.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"},
