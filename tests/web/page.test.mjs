@@ -103,7 +103,8 @@ test('F10 fires: the torpedo climbs, the 50 Hz tone is queued and heard', { skip
     const onset = tap.onsets.find((at) => Math.abs(at - launch.at) < 0.1);
     assert.ok(onset !== undefined, `a tone began to sound near ${launch.at}: ${tap.onsets}`);
     const from = Math.round(tap.samples.length - (tap.end - onset) * tap.sampleRate);
-    const sounding = tap.samples.slice(Math.max(0, from),
+    assert.ok(from >= 0, `the tap still holds the tone's start (${tap.end - onset} s ago)`);
+    const sounding = tap.samples.slice(from,
       from + Math.round((launch.ms / 1000) * tap.sampleRate));
     const hz = fundamentalHz(sounding, tap.sampleRate);
     assert.ok(Math.abs(hz - 50) < 0.5, `heard ${hz} Hz`);

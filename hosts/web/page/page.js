@@ -423,7 +423,7 @@ const KorvandPage = (() => {
     },
     tones: () => tones.map((entry) => ({ ...entry })),
     screen: () => (ended ? 'ended' : screenName),
-    // The worklet's output over its last second, and the game times (in
+    // The worklet's output over its last two seconds, and the game times (in
     // seconds) at which a tone began to sound.
     audioTap: () => new Promise((resolve) => {
       if (!audio || !audio.node) {

@@ -3,7 +3,7 @@
 // makes every block of samples from the tones the page posts. The page's
 // messages carry `offset`, the game time minus the context time at which a
 // sample sounds, so each block is placed on the game clock.
-const TAP_SECONDS = 1;
+const TAP_SECONDS = 2;
 
 class SquareWaveProcessor extends AudioWorkletProcessor {
   constructor() {
