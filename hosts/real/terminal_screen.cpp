@@ -22,6 +22,7 @@
 #include "hosts/real/terminal_rescue.h"
 #include "hosts/real/terminfo_codes.h"
 #include "hosts/real/terminfo_refusal.h"
+#include "hosts/real/terminfo_size.h"
 #include "hosts/terminal/expand_capability.h"
 #include "hosts/terminal/shown_picture.h"
 #include "platform/program_end.h"
@@ -94,14 +95,17 @@ class TerminalScreen::Curses {
     // The user's character set for the glyphs, but numbers keep their point:
     // the platform's number text is made with the C library.
     std::setlocale(LC_NUMERIC, "C");
-    // Curses' size is that of the description, never LINES and COLUMNS,
-    // which a shell may have left from another size: it draws nothing, and
-    // the renderer takes the terminal's own size. So its buffers stay small
-    // however large the terminal.
+    // Curses' size is never LINES and COLUMNS, which a shell may have left
+    // from another size: it is the description's where it names one, so
+    // curses' buffers stay small however large the terminal (curses draws
+    // nothing; the renderer takes the terminal's own size), else the
+    // terminal's.
     use_env(FALSE);
     // Refused before curses sends the terminal anything.
     if (const std::string refusal = TerminfoRefusal(STDOUT_FILENO); !refusal.empty())
       throw std::runtime_error(refusal);
+    if (!TerminfoNamesASize(STDOUT_FILENO))
+      use_tioctl(TRUE);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr)
       throw std::runtime_error("cannot drive a terminal of type '" + TerminalType() + "'");
@@ -249,6 +253,7 @@ void TerminalScreen::Prepare() {
 void TerminalScreen::Draw(const Screen& model) {
   Prepare();
   renderer_.Show(model, out_);
+  renewed_while_writing_ = false;  // drawn anew already
   Send();
 }
 
@@ -271,6 +276,7 @@ void TerminalScreen::ShowSizeRequest() {
     return;
   Prepare();
   renderer_.ShowSizeRequest(out_);
+  renewed_while_writing_ = false;
   Send();
 }
 

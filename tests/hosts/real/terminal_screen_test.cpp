@@ -344,6 +344,40 @@ TEST(TerminalScreenWatch, AWriteSaysWhenItIsBlockedAndWhenItGoesOn) {
   EXPECT_NE(written.find("\x1b[H\x1b[2J"), std::string::npos) << "the picture went on";
 }
 
+// Descriptions with a size of their own and without one (the Linux
+// console's), with a second screen and without: each is driven, and given
+// back with its modes as they were.
+class Driven : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Driven, AndGivenBackWithTheModesAsTheyWere) {
+  termios before{}, after{};
+  std::string drawn;
+  {
+    StandardStreamsOnPty pty(25, 80, GetParam());
+    before = pty.Modes();
+    {
+      TerminalScreen screen;
+      screen.Show(Water());
+      drawn = pty.Written();
+    }
+    after = pty.Modes();
+  }
+  EXPECT_NE(drawn.find('s'), std::string::npos) << "the picture";
+  EXPECT_TRUE(SameModes(before, after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, Driven,
+                         ::testing::Values("xterm-256color", "tmux-256color", "screen", "linux",
+                                           "vt100"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name) {
+                             if (c == '-')
+                               c = '_';
+                           }
+                           return name;
+                         });
+
 struct Refusal {
   const char* type;
   std::string reason;
