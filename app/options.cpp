@@ -1,29 +1,14 @@
 #include "app/options.h"
 
-#include <charconv>
 #include <string_view>
+
+#include "platform/frames_per_second.h"
 
 namespace korvand::app {
 
+using platform::ParseFramesPerSecond;
+
 namespace {
-
-constexpr int kMostFramesPerSecond = 1000;
-
-// "0" to "1000" exactly: digits only, no sign, no blanks.
-bool ParseFramesPerSecond(std::string_view text, int& fps) {
-  if (text.empty() || text.size() > 4)
-    return false;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return false;
-  }
-  int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  if (value > kMostFramesPerSecond)
-    return false;
-  fps = value;
-  return true;
-}
 
 Options UsageError(std::string error) {
   Options options;

@@ -1,29 +1,10 @@
 #include "hosts/web/page_options.h"
 
-#include <charconv>
+#include "platform/frames_per_second.h"
 
 namespace korvand::hosts {
 
-namespace {
-
-constexpr int kMostFramesPerSecond = 1000;
-
-bool ParseFramesPerSecond(std::string_view text, int& fps) {
-  if (text.empty() || text.size() > 4)
-    return false;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return false;
-  }
-  int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  if (value > kMostFramesPerSecond)
-    return false;
-  fps = value;
-  return true;
-}
-
-}  // namespace
+using platform::ParseFramesPerSecond;
 
 PageOptions ParsePageOptions(std::string_view query) {
   PageOptions options;
@@ -36,7 +17,8 @@ PageOptions ParsePageOptions(std::string_view query) {
     else if (part == "mute")
       options.mute = true;
     else if (part.starts_with("fps="))
-      ParseFramesPerSecond(part.substr(4), options.platform.frames_per_second);
+      // A pace that is no such number leaves the default.
+      static_cast<void>(ParseFramesPerSecond(part.substr(4), options.platform.frames_per_second));
   }
   return options;
 }
