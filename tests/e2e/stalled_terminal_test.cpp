@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -22,32 +21,16 @@
 namespace korvand::e2e {
 namespace {
 
+using test_support::BottomLineWhole;
+
 using test_support::FrozenTerminal;
 using test_support::ProcessAlive;
 using test_support::ProcessCpuTicks;
+using test_support::ProcessStopped;
 
 // Far longer than a game that is not held up by its terminal takes to
 // answer a signal: one that waits for its terminal never does.
 constexpr auto kReaction = std::chrono::seconds(3);
-
-// Stopped by a signal, as Ctrl-Z stops a job.
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto name_end = text.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'T';
-}
-
-bool BottomLineWhole(const Picture& picture) {
-  const std::u32string row = picture.Row(23);
-  if (row.size() != 80)
-    return false;
-  for (char32_t glyph : row) {
-    if (glyph != U'▄' && glyph != U'▌' && glyph != U'╬' && glyph != U'▐' && glyph != U' ')
-      return false;
-  }
-  return true;
-}
 
 struct EndingSignal {
   const char* name;
@@ -101,7 +84,7 @@ TEST_F(StalledTerminal, CtrlZStopsTheGameWithTheShellsModesAndFgBringsItBack) {
     ASSERT_TRUE(terminal.frozen());
     ASSERT_TRUE(terminal.FillWith(pid)) << "the terminal never filled";
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
-    EXPECT_TRUE(Eventually([&] { return Stopped(pid); }, kReaction))
+    EXPECT_TRUE(Eventually([&] { return ProcessStopped(pid); }, kReaction))
         << "the game waited for the terminal to read";
     EXPECT_EQ(terminal.Modes(), game().ModesBefore()) << "stopped in the game's modes";
   }

@@ -14,18 +14,9 @@
 namespace korvand::e2e {
 namespace {
 
-using test_support::PseudoTerminalGame;
+using test_support::BottomLineWhole;
 
-bool BottomLineWhole(const Picture& picture) {
-  const std::u32string row = picture.Row(23);
-  if (row.size() != 80)
-    return false;
-  for (char32_t glyph : row) {
-    if (glyph != U'▄' && glyph != U'▌' && glyph != U'╬' && glyph != U'▐' && glyph != U' ')
-      return false;
-  }
-  return true;
-}
+using test_support::PseudoTerminalGame;
 
 // Between the top and the bottom line play shows only its ship, on one of
 // the lanes: anything else is what an earlier screen left.

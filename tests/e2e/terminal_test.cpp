@@ -10,16 +10,7 @@
 namespace korvand::e2e {
 namespace {
 
-bool BottomLineWhole(const Picture& picture) {
-  const std::u32string row = picture.Row(23);
-  if (row.size() != 80)
-    return false;
-  for (char32_t glyph : row) {
-    if (glyph != U'▄' && glyph != U'▌' && glyph != U'╬' && glyph != U'▐' && glyph != U' ')
-      return false;
-  }
-  return true;
-}
+using test_support::BottomLineWhole;
 
 bool ShowsSizeRequest(const Picture& picture) {
   return picture.Contains("80 x 24");

@@ -33,6 +33,11 @@ std::vector<std::string> StatFields(pid_t pid) {
 
 }  // namespace
 
+bool ProcessStopped(pid_t pid) {
+  const auto fields = StatFields(pid);
+  return !fields.empty() && fields[0] == "T";
+}
+
 bool ProcessAlive(pid_t pid) {
   const auto fields = StatFields(pid);
   return !fields.empty() && fields[0] != "Z" && fields[0] != "X";

@@ -49,6 +49,17 @@ bool ShowsAnyOfTheGame(const Picture& picture) {
   return false;
 }
 
+bool BottomLineWhole(const Picture& picture) {
+  const std::u32string row = picture.Row(kSightRow);
+  if (row.size() != 80)
+    return false;
+  for (char32_t glyph : row) {
+    if (glyph != U'▄' && glyph != U'▌' && glyph != U'╬' && glyph != U'▐' && glyph != U' ')
+      return false;
+  }
+  return true;
+}
+
 int SightColumn(const Picture& picture) {
   const int left_edge = picture.ColumnOf(kSightRow, U'▌');
   return left_edge == 0 ? 0 : left_edge - 4;

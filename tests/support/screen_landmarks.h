@@ -18,6 +18,8 @@ bool ShowsExplosion(const Picture& picture);
 // terminal back.
 bool ShowsAnyOfTheGame(const Picture& picture);
 
+// Row 23 drawn whole: 80 cells of the bottom line and the sight.
+bool BottomLineWhole(const Picture& picture);
 // The left end of the sight on row 23 (the ▌ is its fifth cell), or 0.
 int SightColumn(const Picture& picture);
 // True when the sight shows its crosshair ╬, false when it is empty.
