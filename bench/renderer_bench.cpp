@@ -1,7 +1,9 @@
 // The terminal renderer on a pseudo-terminal of 80 x 25: the bytes it
-// sends for each picture of a game, beside the least the same change
-// needs, and its time per picture (the comparison with the last picture,
-// the encoding of the changed runs and the write to the terminal).
+// sends for each picture of a game, beside the floor the same change needs
+// on that type of terminal (the ratio over the game, and the worst and the
+// median picture's), and its time per picture (the comparison with the
+// last picture, the encoding of the changed runs and the write to the
+// terminal).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,17 +18,18 @@
 #include "bench/pseudo_terminal.h"
 #include "bench/scripted_run.h"
 #include "hosts/real/terminal_screen.h"
+#include "hosts/real/terminfo_codes.h"
+#include "hosts/terminal/screen_renderer.h"
 
 namespace korvand::bench {
 namespace {
 
 using platform::Screen;
 
-// The terminal type of a tmux pane here, its colours, and no promise that
-// a clear takes the current background.
-constexpr const char* kTerminalType = "tmux-256color";
-constexpr int kTerminalColours = 256;
-constexpr bool kBackColourErase = false;
+// The terminal types weighed: a tmux pane's (no promise that a clear
+// takes the current background) and xterm's (a clear that does).
+constexpr const char* kTmux = "tmux-256color";
+constexpr const char* kXterm = "xterm-256color";
 
 // Every picture the platform presented during one game (fps 10, virtual
 // time), in order: what the real host is asked to show.
@@ -105,7 +108,7 @@ std::string Escaped(const std::string& bytes) {
 
 struct Rendering {
   std::vector<std::size_t> sent;   // per picture; the first drawn in full
-  std::vector<std::size_t> least;  // the same
+  std::vector<std::size_t> least;  // the floor, the same
   std::vector<std::string> bytes;  // kept when asked for
   std::vector<double> seconds;     // the renderer's time for each
 };
@@ -114,9 +117,10 @@ struct Rendering {
 // shows the first picture in full, then each next one as a change.
 // `redraw_last`: the last picture then drawn again in full, as after a
 // resize or a resume.
-Rendering Render(const std::vector<Screen>& pictures, bool redraw_last = false) {
+Rendering Render(const char* type, const std::vector<Screen>& pictures, bool redraw_last = false) {
   Rendering result;
-  PseudoTerminal terminal(Screen::kRows, LeastBytes::kColumns, kTerminalType);
+  PseudoTerminal terminal(Screen::kRows, LeastBytes::kColumns, type);
+  LeastBytes least(TerminalEntry::Read(type, Screen::kRows, LeastBytes::kColumns));
   std::unique_ptr<hosts::TerminalScreen> screen;
   try {
     screen = std::make_unique<hosts::TerminalScreen>();
@@ -126,7 +130,6 @@ Rendering Render(const std::vector<Screen>& pictures, bool redraw_last = false) 
   }
   screen->Resized();
   terminal.Take();  // the opening: modes, the second screen, a clear
-  LeastBytes least(kTerminalColours, kBackColourErase);
   const auto note = [&](auto draw, std::size_t least_bytes) {
     const auto start = Clock::now();
     draw();
@@ -148,8 +151,9 @@ Rendering Render(const std::vector<Screen>& pictures, bool redraw_last = false) 
 
 struct Totals {
   double sent = 0, least = 0;
-  double worst_ratio = 0;
+  double worst_ratio = 0, median_ratio = 0;
   std::size_t worst_index = 0;
+  int below_floor = 0;  // pictures sent in fewer bytes than the floor: a floor that is not one
 };
 
 // The changes alone: the first picture, drawn in full, is left out.
@@ -169,6 +173,17 @@ Totals SumOfChanges(const Rendering& r) {
       t.worst_index = i;
     }
   }
+  std::vector<double> ratios;
+  for (std::size_t i = 1; i < r.sent.size(); ++i) {
+    if (r.sent[i] < r.least[i])
+      ++t.below_floor;
+    if (r.least[i] > 0)
+      ratios.push_back(static_cast<double>(r.sent[i]) / static_cast<double>(r.least[i]));
+  }
+  if (!ratios.empty()) {
+    std::sort(ratios.begin(), ratios.end());
+    t.median_ratio = ratios[ratios.size() / 2];
+  }
   return t;
 }
 
@@ -187,11 +202,11 @@ void ShowPictures(const char* name, const Rendering& r, std::size_t worst) {
   }
 }
 
-void Report(benchmark::State& state, const char* name, const std::vector<Screen>& pictures,
-            double frames_per_second) {
+void Report(benchmark::State& state, const char* type, const char* name,
+            const std::vector<Screen>& pictures, double frames_per_second) {
   Rendering rendering;
   for (auto _ : state) {
-    rendering = Render(pictures);
+    rendering = Render(type, pictures);
     double seconds = 0;
     for (std::size_t i = 1; i < rendering.seconds.size(); ++i)
       seconds += rendering.seconds[i];
@@ -204,32 +219,34 @@ void Report(benchmark::State& state, const char* name, const std::vector<Screen>
   state.counters["least_B"] = t.least / n;
   state.counters["ratio"] = t.least > 0 ? t.sent / t.least : 0;
   state.counters["worst_ratio"] = t.worst_ratio;
+  state.counters["median_ratio"] = t.median_ratio;
+  state.counters["below_floor"] = t.below_floor;
   if (frames_per_second > 0)
     state.counters["B_per_s"] = t.sent / (n / frames_per_second);
   ShowPictures(name, rendering, t.worst_index);
 }
 
-void BM_TerminalPlayNoKeys(benchmark::State& state) {
+void BM_TerminalPlayNoKeys(benchmark::State& state, const char* type) {
   static const std::vector<Screen> pictures = PicturesOfAGame(false);
-  Report(state, "play, no keys", pictures, 10);
+  Report(state, type, "play, no keys", pictures, 10);
 }
-void BM_TerminalPlayBusy(benchmark::State& state) {
+void BM_TerminalPlayBusy(benchmark::State& state, const char* type) {
   static const std::vector<Screen> pictures = PicturesOfAGame(true);
-  Report(state, "play, busy", pictures, 0);
+  Report(state, type, "play, busy", pictures, 0);
 }
-void BM_TerminalLoneTorpedoClimb(benchmark::State& state) {
+void BM_TerminalLoneTorpedoClimb(benchmark::State& state, const char* type) {
   static const std::vector<Screen> pictures = LoneTorpedoClimb();
-  Report(state, "lone torpedo", pictures, 0);
+  Report(state, type, "lone torpedo", pictures, 0);
 }
 
 // Whole pictures: the title as the program's first screen (40 columns,
 // each cell doubled), and a busy picture of play drawn again in full, as
 // after a resize or a resume.
-void FullPicture(benchmark::State& state, const char* name, const std::vector<Screen>& pictures,
-                 bool redraw_last) {
+void FullPicture(benchmark::State& state, const char* type, const char* name,
+                 const std::vector<Screen>& pictures, bool redraw_last) {
   Rendering rendering;
   for (auto _ : state) {
-    rendering = Render(pictures, redraw_last);
+    rendering = Render(type, pictures, redraw_last);
     state.SetIterationTime(rendering.seconds.back());
   }
   const double sent = static_cast<double>(rendering.sent.back());
@@ -240,32 +257,60 @@ void FullPicture(benchmark::State& state, const char* name, const std::vector<Sc
   ShowPictures(name, rendering, rendering.sent.size() - 1);
 }
 
-void BM_TerminalTitleFirstScreen(benchmark::State& state) {
+void BM_TerminalTitleFirstScreen(benchmark::State& state, const char* type) {
   static const std::vector<Screen> pictures{TitlePicture()};
-  FullPicture(state, "title", pictures, false);
+  FullPicture(state, type, "title", pictures, false);
 }
-void BM_TerminalPlayFullRedraw(benchmark::State& state) {
+void BM_TerminalPlayFullRedraw(benchmark::State& state, const char* type) {
   static const std::vector<Screen> pictures = [] {
     const std::vector<Screen> all = PicturesOfAGame(true);
     return std::vector<Screen>{all[all.size() / 2]};
   }();
-  FullPicture(state, "full redraw", pictures, true);
+  FullPicture(state, type, "full redraw", pictures, true);
 }
 
-BENCHMARK(BM_TerminalPlayNoKeys)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TerminalPlayBusy)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TerminalLoneTorpedoClimb)
-    ->UseManualTime()
-    ->Iterations(20)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TerminalTitleFirstScreen)
-    ->UseManualTime()
-    ->Iterations(20)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TerminalPlayFullRedraw)
-    ->UseManualTime()
-    ->Iterations(20)
-    ->Unit(benchmark::kMicrosecond);
+// The renderer alone, in memory: each picture of a busy game made from its
+// model, compared once with the one shown and encoded; no write.
+void BM_TerminalRendererAlone(benchmark::State& state, const char* type) {
+  static const std::vector<Screen> pictures = PicturesOfAGame(true);
+  hosts::TerminalCodes codes;
+  if (!WithTerminalType(type, [&] { codes = hosts::ReadTerminalCodes(); })) {
+    state.SkipWithError("no terminfo entry");
+    return;
+  }
+  hosts::ScreenRenderer renderer(
+      codes, [](char32_t) { return true; }, Screen::kRows, LeastBytes::kColumns);
+  std::string out;
+  renderer.Show(pictures.front(), out);
+  std::size_t next = 1;
+  double bytes = 0;
+  for (auto _ : state) {
+    out.clear();
+    renderer.Show(pictures[next], out);
+    benchmark::DoNotOptimize(out.data());
+    bytes += static_cast<double>(out.size());
+    next = next + 1 == pictures.size() ? 1 : next + 1;
+  }
+  state.counters["B_per_picture"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+}
+
+#define KORVAND_FOR_EACH_TYPE(bench, iterations)   \
+  BENCHMARK_CAPTURE(bench, tmux_256color, kTmux)   \
+      ->UseManualTime()                            \
+      ->Iterations(iterations)                     \
+      ->Unit(benchmark::kMicrosecond);             \
+  BENCHMARK_CAPTURE(bench, xterm_256color, kXterm) \
+      ->UseManualTime()                            \
+      ->Iterations(iterations)                     \
+      ->Unit(benchmark::kMicrosecond)
+
+KORVAND_FOR_EACH_TYPE(BM_TerminalPlayNoKeys, 5);
+KORVAND_FOR_EACH_TYPE(BM_TerminalPlayBusy, 5);
+KORVAND_FOR_EACH_TYPE(BM_TerminalLoneTorpedoClimb, 20);
+KORVAND_FOR_EACH_TYPE(BM_TerminalTitleFirstScreen, 20);
+KORVAND_FOR_EACH_TYPE(BM_TerminalPlayFullRedraw, 20);
+BENCHMARK_CAPTURE(BM_TerminalRendererAlone, tmux_256color, kTmux)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TerminalRendererAlone, xterm_256color, kXterm)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvand::bench

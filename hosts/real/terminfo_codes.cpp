@@ -35,6 +35,11 @@ TerminalCodes ReadTerminalCodes() {
   codes.parm_left_cursor = String("cub");
   codes.parm_up_cursor = String("cuu");
   codes.parm_down_cursor = String("cud");
+  codes.cursor_down = String("cud1");
+  codes.scroll_reverse = String("ri");
+  codes.tab = String("ht");
+  codes.back_tab = String("cbt");
+  codes.tab_width = std::max(0, tigetnum("it"));
   codes.clear_screen = String("clear");
   codes.exit_attribute_mode = String("sgr0");
   codes.enter_bold_mode = String("bold");

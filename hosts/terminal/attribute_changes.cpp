@@ -65,58 +65,67 @@ AttributeChanges::AttributeChanges(const TerminalCodes& codes)
     backgrounds_[colour] = ExpandCapability(codes.set_a_background, {colour});
 }
 
-bool AttributeChanges::DrawsIn(const TerminalColour& colour) const {
-  return known_ && (colour.bold && !bold_.empty()) == bold_on_ &&
-         (colour.blink && !blink_.empty()) == blink_on_ &&
-         (!colours_ || (foreground_ == colour.foreground && background_ == colour.background));
+bool AttributeChanges::DrawsIn(const Pen& pen, const TerminalColour& colour) const {
+  if (!pen.known)
+    return false;
+  if (colour.foreground == kAnyForeground)
+    return !colours_ || pen.background == colour.background;
+  return (colour.bold && !bold_.empty()) == pen.bold &&
+         (colour.blink && !blink_.empty()) == pen.blink &&
+         (!colours_ ||
+          (pen.foreground == colour.foreground && pen.background == colour.background));
 }
 
-void AttributeChanges::Change(const TerminalColour& wanted, std::string& out) {
-  if (DrawsIn(wanted))
+void AttributeChanges::ChangePen(Pen& pen, const TerminalColour& wanted, std::string& out) const {
+  if (DrawsIn(pen, wanted))
     return;  // the common case: the next cell in the same colour
-  const bool bold = wanted.bold && !bold_.empty();
-  const bool blink = wanted.blink && !blink_.empty();
+  // A blank keeps whatever foreground and attributes the pen has.
+  const bool any = wanted.foreground == kAnyForeground;
+  const bool bold = any ? pen.bold : wanted.bold && !bold_.empty();
+  const bool blink = any ? pen.blink : wanted.blink && !blink_.empty();
   std::array<const std::string*, 7> pieces{};
   std::size_t count = 0;
-  const bool bold_ends = bold_on_ && !bold;
-  const bool blink_ends = blink_on_ && !blink;
-  if (!known_ || (bold_ends && bold_off_.empty()) || (blink_ends && blink_off_.empty())) {
+  const bool bold_ends = pen.bold && !bold;
+  const bool blink_ends = pen.blink && !blink;
+  if (!pen.known || (bold_ends && bold_off_.empty()) || (blink_ends && blink_off_.empty())) {
     pieces[count++] = &reset_;
-    known_ = true;
-    foreground_.reset();
-    background_.reset();
-    bold_on_ = blink_on_ = false;
+    pen = Pen{true, std::nullopt, std::nullopt, false, false};
   }
-  if (bold_on_ && bold_ends)
+  if (pen.bold && bold_ends)
     pieces[count++] = &bold_off_;
-  if (blink_on_ && blink_ends)
+  if (pen.blink && blink_ends)
     pieces[count++] = &blink_off_;
   if (colours_) {
-    if (foreground_ != wanted.foreground) {
+    if (!any && pen.foreground != wanted.foreground) {
       pieces[count++] = &foregrounds_[wanted.foreground & 15];
-      foreground_ = wanted.foreground;
+      pen.foreground = wanted.foreground;
     }
-    if (background_ != wanted.background) {
+    if (pen.background != wanted.background) {
       pieces[count++] = &backgrounds_[wanted.background & 7];
-      background_ = wanted.background;
+      pen.background = wanted.background;
     }
   }
-  if (bold && !bold_on_)
+  if (bold && !pen.bold)
     pieces[count++] = &bold_;
-  if (blink && !blink_on_)
+  if (blink && !pen.blink)
     pieces[count++] = &blink_;
-  bold_on_ = bold;
-  blink_on_ = blink;
+  pen.bold = bold;
+  pen.blink = blink;
   Join(std::span(pieces.data(), count), out);
+}
+
+std::size_t AttributeChanges::CostOfChange(Pen& pen, const TerminalColour& wanted) const {
+  if (DrawsIn(pen, wanted))
+    return 0;
+  std::string bytes;
+  ChangePen(pen, wanted, bytes);
+  return bytes.size();
 }
 
 void AttributeChanges::Reset(std::string& out) {
   out += reset_;
   out += original_colours_;
-  known_ = true;
-  foreground_.reset();
-  background_.reset();
-  bold_on_ = blink_on_ = false;
+  pen_ = Pen{true, std::nullopt, std::nullopt, false, false};
 }
 
 }  // namespace korvand::hosts

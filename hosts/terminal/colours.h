@@ -7,8 +7,12 @@
 
 namespace korvand::hosts {
 
+// The foreground of a blank: only its background shows, so it draws in
+// whatever foreground, bold and blink the terminal has.
+constexpr int kAnyForeground = -1;
+
 struct TerminalColour {
-  int foreground = 7;  // the terminal's colour number
+  int foreground = 7;  // the terminal's colour number, or kAnyForeground
   int background = 0;  // the terminal's colour number, 0 to 7
   bool bold = false;   // stands in for the bright eight on an 8-colour terminal
   bool blink = false;

@@ -1,7 +1,5 @@
 #include "hosts/terminal/cursor_moves.h"
 
-#include <cstddef>
-
 #include "hosts/terminal/expand_capability.h"
 
 namespace korvand::hosts {
@@ -17,33 +15,26 @@ constexpr int kMostRepeats = 4;
 // so no size of terminal makes the caches grow.
 constexpr int kCachedCounts = 128;
 
-bool WithinThePicture(Position at) {
-  return at.row >= 0 && at.row < kPictureRows && at.col >= 0 && at.col < kPictureColumns;
-}
-
-std::string Repeated(const std::string& step, int times) {
-  std::string bytes;
-  for (int i = 0; i < times; ++i)
-    bytes += step;
-  return bytes;
-}
-
-void Consider(std::vector<std::string>& options, std::string option) {
-  if (!option.empty())
-    options.push_back(std::move(option));
-}
-
 }  // namespace
 
-std::string CursorMoves::Cached::operator()(int n) {
-  if (n < 0 || n >= kCachedCounts)
-    return ExpandCapability(code, {n});
-  if (values.empty())
-    values.resize(kCachedCounts);
-  std::optional<std::string>& value = values[static_cast<std::size_t>(n)];
-  if (!value)
-    value = ExpandCapability(code, {n});
-  return *value;
+void CursorMoves::Way::Add(const std::string& code, int times) {
+  pieces[static_cast<std::size_t>(count++)] = Piece{&code, times};
+  size += code.size() * static_cast<std::size_t>(times);
+}
+
+void CursorMoves::Way::Add(const Way& way) {
+  for (int i = 0; i < way.count; ++i)
+    Add(*way.pieces[static_cast<std::size_t>(i)].code,
+        way.pieces[static_cast<std::size_t>(i)].times);
+  sets_column = sets_column || way.sets_column;
+  newline = newline || way.newline;
+}
+
+void CursorMoves::Way::AppendTo(std::string& out) const {
+  for (int i = 0; i < count; ++i) {
+    for (int time = 0; time < pieces[static_cast<std::size_t>(i)].times; ++time)
+      out += *pieces[static_cast<std::size_t>(i)].code;
+  }
 }
 
 CursorMoves::CursorMoves(const TerminalCodes& codes)
@@ -52,84 +43,233 @@ CursorMoves::CursorMoves(const TerminalCodes& codes)
       cursor_right_(ExpandCapability(codes.cursor_right)),
       cursor_left_(ExpandCapability(codes.cursor_left)),
       cursor_up_(ExpandCapability(codes.cursor_up)),
+      cursor_down_(ExpandCapability(codes.cursor_down)),
+      scroll_reverse_(ExpandCapability(codes.scroll_reverse)),
+      tab_(ExpandCapability(codes.tab)),
+      back_tab_(ExpandCapability(codes.back_tab)),
+      tab_width_(codes.tab_width),
       cursor_address_(codes.cursor_address),
       column_(codes.column_address),
       row_(codes.row_address),
       right_(codes.parm_right_cursor),
       left_(codes.parm_left_cursor),
       up_(codes.parm_up_cursor),
-      down_(codes.parm_down_cursor) {}
+      down_(codes.parm_down_cursor),
+      addresses_(static_cast<std::size_t>(kPictureRows * kPictureColumns)) {}
 
-std::string CursorMoves::Absolute(Position to) {
+void CursorMoves::SetSize(int columns, Position picture_origin) {
+  columns_ = columns;
+  if (picture_origin == origin_)
+    return;
+  origin_ = picture_origin;
+  for (auto& address : addresses_)
+    address.reset();
+}
+
+const std::string& CursorMoves::Expanded(Cached& cached, int n) {
+  if (n < 0 || n >= kCachedCounts) {
+    std::string& value = scratch_[scratch_used_++ % scratch_.size()];
+    value = ExpandCapability(cached.code, {n});
+    return value;
+  }
+  if (cached.values.empty())
+    cached.values.resize(kCachedCounts);
+  std::optional<std::string>& value = cached.values[static_cast<std::size_t>(n)];
+  if (!value)
+    value = ExpandCapability(cached.code, {n});
+  return *value;
+}
+
+const std::string& CursorMoves::Absolute(Position to) {
   if (to.row == 0 && to.col == 0 && !cursor_home_.empty())
     return cursor_home_;
-  if (!WithinThePicture(to))
-    return ExpandCapability(cursor_address_, {to.row, to.col});
-  auto [at, made] = addresses_.try_emplace(to.row * kPictureColumns + to.col);
-  if (made)
-    at->second = ExpandCapability(cursor_address_, {to.row, to.col});
-  return at->second;
+  const int row = to.row - origin_.row, col = to.col - origin_.col;
+  if (row < 0 || row >= kPictureRows || col < 0 || col >= kPictureColumns) {
+    std::string& value = scratch_[scratch_used_++ % scratch_.size()];
+    value = ExpandCapability(cursor_address_, {to.row, to.col});
+    return value;
+  }
+  std::optional<std::string>& address =
+      addresses_[static_cast<std::size_t>(row * kPictureColumns + col)];
+  if (!address)
+    address = ExpandCapability(cursor_address_, {to.row, to.col});
+  return *address;
+}
+
+void CursorMoves::Vertical(int from, int to, std::vector<Way>& ways) {
+  const int down = to - from;
+  const auto add = [&](const std::string& code, int times, bool newline = false) {
+    if (code.empty())
+      return;
+    Way way;
+    way.Add(code, times);
+    way.newline = newline;
+    ways.push_back(way);
+  };
+  if (down == 0) {
+    ways.emplace_back();
+  } else if (down > 0) {
+    if (down <= kMostRepeats)
+      add(cursor_down_, down, cursor_down_ == "\n");
+    if (!down_.empty())
+      add(Expanded(down_, down), 1);
+  } else {
+    if (-down <= kMostRepeats) {
+      add(cursor_up_, -down);
+      add(scroll_reverse_, -down);
+    }
+    if (!up_.empty())
+      add(Expanded(up_, -down), 1);
+  }
+  if (down != 0 && !row_.empty())
+    add(Expanded(row_, to), 1);
+}
+
+std::optional<CursorMoves::Way> CursorMoves::Steps(int from, int to) {
+  const int right = to - from;
+  const std::string& one = right > 0 ? cursor_right_ : cursor_left_;
+  Cached& many = right > 0 ? right_ : left_;
+  const int steps = right > 0 ? right : -right;
+  std::optional<Way> best;
+  if (steps <= kMostRepeats && !one.empty()) {
+    best.emplace();
+    best->Add(one, steps);
+  }
+  if (!many.empty()) {
+    const std::string& count = Expanded(many, steps);
+    if (!best || count.size() < best->size) {
+      best.emplace();
+      best->Add(count);
+    }
+  }
+  return best;
+}
+
+void CursorMoves::ByTabs(int from, int to, const Way& before, std::vector<Way>& ways) {
+  if (tab_width_ <= 0)
+    return;
+  const int width = tab_width_;
+  // The stops on either side of the target, reached by tabs forward or
+  // back, and the rest in steps.
+  for (const int stop : {to / width * width, to / width * width + width}) {
+    if (stop >= columns_)
+      continue;
+    Way way = before;
+    if (stop > from && !tab_.empty()) {
+      way.Add(tab_, (stop - from / width * width) / width);
+    } else if (stop < from && !back_tab_.empty()) {
+      way.Add(back_tab_, ((from - 1) / width * width - stop) / width + 1);
+    } else {
+      continue;
+    }
+    if (stop != to) {
+      const std::optional<Way> rest = Steps(stop, to);
+      if (!rest)
+        continue;
+      way.Add(*rest);
+    }
+    ways.push_back(way);
+  }
+}
+
+void CursorMoves::Horizontal(int from, int to, std::vector<Way>& ways) {
+  if (from == to) {
+    ways.emplace_back();
+    return;
+  }
+  if (std::optional<Way> steps = Steps(from, to))
+    ways.push_back(*steps);
+  if (!column_.empty()) {
+    Way way;
+    way.Add(Expanded(column_, to));
+    way.sets_column = true;
+    ways.push_back(way);
+  }
+  if (!carriage_return_.empty()) {
+    Way back;
+    back.Add(carriage_return_);
+    back.sets_column = true;
+    if (to == 0) {
+      ways.push_back(back);
+    } else {
+      if (std::optional<Way> steps = Steps(0, to)) {
+        Way way = back;
+        way.Add(*steps);
+        ways.push_back(way);
+      }
+      ByTabs(0, to, back, ways);
+    }
+  }
+  ByTabs(from, to, Way{}, ways);
 }
 
 std::string CursorMoves::Shortest(std::optional<Position> from, Position to) {
-  std::string best = Absolute(to);
+  scratch_used_ = 0;
+  const std::string& address = Absolute(to);
   if (!from)
-    return best;
+    return address;
   if (*from == to)
     return {};
-  const int down = to.row - from->row;
-  const int right = to.col - from->col;
-
+  vertical_.clear();
+  horizontal_.clear();
+  Vertical(from->row, to.row, vertical_);
+  Horizontal(from->col, to.col, horizontal_);
   // One vertical part and one horizontal part, each its own axis, so
-  // either order gives the same place. A newline is left out as a move
-  // down (the terminal's driver may add a carriage return to it), except
-  // after a carriage return, where that changes nothing.
-  std::vector<std::string> vertical, horizontal;
-  if (down == 0) {
-    vertical.emplace_back();
-  } else if (down < 0) {
-    if (-down <= kMostRepeats)
-      Consider(vertical, Repeated(cursor_up_, -down));
-    Consider(vertical, up_(-down));
-    Consider(vertical, row_(to.row));
-  } else {
-    Consider(vertical, down_(down));
-    Consider(vertical, row_(to.row));
-  }
-  if (right == 0) {
-    horizontal.emplace_back();
-  } else {
-    if (to.col == 0)
-      Consider(horizontal, carriage_return_);
-    if (right > 0) {
-      if (right <= kMostRepeats)
-        Consider(horizontal, Repeated(cursor_right_, right));
-      Consider(horizontal, right_(right));
-    } else {
-      if (-right <= kMostRepeats)
-        Consider(horizontal, Repeated(cursor_left_, -right));
-      Consider(horizontal, left_(-right));
-    }
-    Consider(horizontal, column_(to.col));
-    if (to.col > 0 && !carriage_return_.empty()) {
-      if (to.col <= kMostRepeats && !cursor_right_.empty())
-        horizontal.push_back(carriage_return_ + Repeated(cursor_right_, to.col));
-      if (!right_(to.col).empty())
-        horizontal.push_back(carriage_return_ + right_(to.col));
+  // either order gives the same place; but a newline may bring a return
+  // with it, so after one the column must be set, or have been 0.
+  const Way* best_vertical = nullptr;
+  const Way* best_horizontal = nullptr;
+  std::size_t best = address.size();
+  for (const Way& v : vertical_) {
+    for (const Way& h : horizontal_) {
+      if (v.newline && !h.sets_column && from->col != 0)
+        continue;
+      if (v.size + h.size < best) {
+        best = v.size + h.size;
+        best_vertical = &v;
+        best_horizontal = &h;
+      }
     }
   }
-  for (const std::string& v : vertical) {
-    for (const std::string& h : horizontal) {
-      if (v.size() + h.size() < best.size())
-        best = v + h;
+  if (best_vertical == nullptr)
+    return address;
+  std::string bytes;
+  // A lone return goes first: "\r\n" reads as the line end it is.
+  const bool return_first = best_horizontal->count == 1 &&
+                            best_horizontal->pieces[0].code == &carriage_return_ &&
+                            best_vertical->newline;
+  if (return_first)
+    best_horizontal->AppendTo(bytes);
+  best_vertical->AppendTo(bytes);
+  if (!return_first)
+    best_horizontal->AppendTo(bytes);
+  return bytes;
+}
+
+std::string CursorMoves::ShortestAfterWrap(int row, Position to) {
+  scratch_used_ = 0;
+  const std::string& address = Absolute(to);
+  if (column_.empty())
+    return address;
+  // The column set first, which ends the wait; then the row.
+  const std::string& column = Expanded(column_, to.col);
+  vertical_.clear();
+  Vertical(row, to.row, vertical_);
+  const Way* best_vertical = nullptr;
+  std::size_t best = address.size();
+  for (const Way& v : vertical_) {
+    if (v.newline && to.col != 0)
+      continue;
+    if (column.size() + v.size < best) {
+      best = column.size() + v.size;
+      best_vertical = &v;
     }
   }
-  if (down > 0 && down <= kMostRepeats && to.col == 0 && carriage_return_ == "\r") {
-    std::string lines = "\r" + std::string(static_cast<std::size_t>(down), '\n');
-    if (lines.size() < best.size())
-      best = std::move(lines);
-  }
-  return best;
+  if (best_vertical == nullptr)
+    return address;
+  std::string bytes = column;
+  best_vertical->AppendTo(bytes);
+  return bytes;
 }
 
 }  // namespace korvand::hosts

@@ -1,12 +1,15 @@
 // The shortest bytes that take the terminal's cursor from one place to
 // another: the absolute address, or the relative and single-axis forms
 // that the terminal has (a carriage return, a backspace, "up 2", "to
-// column 40"), alone or one vertical with one horizontal.
+// column 40", tab stops forward and back, a newline), one vertical part
+// with one horizontal part. Places are the terminal's own, from its top
+// left corner.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "hosts/terminal/position.h"
@@ -19,25 +22,66 @@ class CursorMoves {
  public:
   explicit CursorMoves(const TerminalCodes& codes);
 
+  // The terminal's width (tab stops end before it) and where the picture
+  // stands on it (the moves within it are kept once made).
+  void SetSize(int columns, Position picture_origin);
+
   // The bytes from `from` (nothing: where the cursor is, is not known) to
   // `to`; empty when it is there already.
   [[nodiscard]] std::string Shortest(std::optional<Position> from, Position to);
+  // The bytes to `to` from the last column of `row`, where the wrap waits
+  // for the next glyph: only a move that sets the column is sure there.
+  [[nodiscard]] std::string ShortestAfterWrap(int row, Position to);
 
  private:
   // An expanded capability, kept for the small counts: the same few moves
   // come every picture.
   struct Cached {
     explicit Cached(std::string capability) : code(std::move(capability)) {}
-    std::string operator()(int n);
+    [[nodiscard]] bool empty() const { return code.empty(); }
     std::string code;
     std::vector<std::optional<std::string>> values;
   };
-  std::string Absolute(Position to);
+  // Up to four pieces, each a code written some times: a way being weighed.
+  struct Way {
+    struct Piece {
+      const std::string* code;
+      int times;
+    };
+    std::array<Piece, 4> pieces{};
+    int count = 0;
+    std::size_t size = 0;
+    bool sets_column = false;  // its column does not hang on the one it starts from
+    bool newline = false;      // a newline, after which a driver may add a return
+    void Add(const std::string& code, int times = 1);
+    void Add(const Way& way);
+    void AppendTo(std::string& out) const;
+  };
+
+  const std::string& Expanded(Cached& cached, int n);
+  const std::string& Absolute(Position to);
+  // The ways along one axis, each appended to `ways`.
+  void Vertical(int from, int to, std::vector<Way>& ways);
+  void Horizontal(int from, int to, std::vector<Way>& ways);
+  // From column `from` to `to` by single steps or one count, or nothing.
+  std::optional<Way> Steps(int from, int to);
+  void ByTabs(int from, int to, const Way& before, std::vector<Way>& ways);
+  std::string Best(const Way& start, const std::vector<Way>& vertical,
+                   const std::vector<Way>& horizontal, bool column_known_zero);
 
   std::string cursor_home_, carriage_return_, cursor_right_, cursor_left_, cursor_up_;
+  std::string cursor_down_, scroll_reverse_, tab_, back_tab_;
+  int tab_width_;
   std::string cursor_address_;
   Cached column_, row_, right_, left_, up_, down_;
-  std::unordered_map<int, std::string> addresses_;  // within the picture, by row * 80 + col
+  int columns_ = kPictureColumns;
+  Position origin_;
+  // The addresses within the picture, by row * 80 + col from its origin.
+  std::vector<std::optional<std::string>> addresses_;
+  // Expansions beyond the kept ones, alive for the one move being weighed.
+  std::array<std::string, 32> scratch_;
+  std::size_t scratch_used_ = 0;
+  std::vector<Way> vertical_, horizontal_;
 };
 
 }  // namespace korvand::hosts

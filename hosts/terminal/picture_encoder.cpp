@@ -22,6 +22,10 @@ PictureEncoder::PictureEncoder(const TerminalCodes& codes, const GlyphBytes& gly
 void PictureEncoder::SetSize(int rows, int columns) {
   rows_ = rows;
   columns_ = columns;
+  // Centred; a terminal of 24 rows shows the picture's first 24 from its top.
+  origin_ = Position{std::max(0, (rows - kPictureRows) / 2),
+                     std::max(0, (columns - kPictureColumns) / 2)};
+  moves_.SetSize(columns, origin_);
   cursor_.reset();
 }
 
@@ -31,75 +35,119 @@ void PictureEncoder::Forget() {
   attributes_.Forget();
 }
 
-void PictureEncoder::MoveTo(Position to, std::string& out) {
-  out += moves_.Shortest(cursor_, to);
-  cursor_ = to;
+int PictureEncoder::PictureRowsShown() const {
+  return std::clamp(rows_ - origin_.row, 0, kPictureRows);
 }
 
-// Where the cursor is after a glyph written at `row`, `col`. After the
-// last column it is known only where the terminal does not wrap, or wraps
-// at once; where the wrap waits for the next glyph, a move is ambiguous.
-void PictureEncoder::Advance(int row, int col) {
-  if (col + 1 < columns_)
-    cursor_ = Position{row, col + 1};
+void PictureEncoder::MoveTo(Position to, std::string& out) {
+  if (!cursor_)
+    out += moves_.Shortest(std::nullopt, to);
+  else if (cursor_->wrap_pending)
+    out += moves_.ShortestAfterWrap(cursor_->at.row, to);
+  else
+    out += moves_.Shortest(cursor_->at, to);
+  cursor_ = Cursor{to};
+}
+
+// Where the cursor is after a glyph written at `written`. After the last
+// column the terminal does not move it, or wraps at once, or (the newline
+// glitch) keeps it there until the next glyph, which goes to the next row.
+void PictureEncoder::Advance(Position written) {
+  if (written.col + 1 < columns_)
+    cursor_ = Cursor{Position{written.row, written.col + 1}};
   else if (!auto_right_margin_)
-    cursor_ = Position{row, col};
-  else if (!eat_newline_glitch_ && row + 1 < rows_)
-    cursor_ = Position{row + 1, 0};
+    cursor_ = Cursor{written};
+  else if (eat_newline_glitch_)
+    cursor_ = Cursor{written, true};
+  else if (written.row + 1 < rows_)
+    cursor_ = Cursor{Position{written.row + 1, 0}};
   else
     cursor_.reset();
 }
 
-void PictureEncoder::Put(int row, int col, const ShownCell& cell, std::string& out) {
+void PictureEncoder::Put(Position at, const ShownCell& cell, std::string& out) {
   // A terminal that wraps at once would scroll after its last cell.
-  if (row == rows_ - 1 && col == columns_ - 1 && auto_right_margin_ && !eat_newline_glitch_)
+  if (at.row == rows_ - 1 && at.col == columns_ - 1 && auto_right_margin_ && !eat_newline_glitch_)
     return;
   attributes_.Change(cell.colour, out);
   out += glyphs_.bytes[cell.code];
-  Advance(row, col);
+  Advance(at);
 }
 
-bool PictureEncoder::WorthWritingAgain(const ShownRow& cells, int row, int from, int to) {
-  if (cursor_ != Position{row, from})
-    return false;
-  const std::string move = moves_.Shortest(cursor_, Position{row, to});
-  std::size_t bytes = 0;
-  for (int col = from; col < to; ++col) {
-    if (!attributes_.DrawsIn(cells[col].colour))
-      return false;
-    bytes += glyphs_.bytes[cells[col].code].size();
-    if (bytes >= move.size())
-      return false;
+std::optional<int> PictureEncoder::RewritableFrom(Position to) const {
+  if (!cursor_)
+    return std::nullopt;
+  const Position at = cursor_->at;
+  if (!cursor_->wrap_pending) {
+    if (at.row == to.row && at.col < to.col && at.col >= origin_.col)
+      return at.col - origin_.col;
+    return std::nullopt;
   }
-  return true;
+  // The next glyph goes to the start of the next row: the picture's, where
+  // the picture is as wide as the terminal.
+  if (origin_.col == 0 && at.row + 1 == to.row)
+    return 0;
+  return std::nullopt;
+}
+
+void PictureEncoder::Reach(int row, int col, const ShownRow& cells, std::string& out) {
+  const Position to = OnTerminal(row, col);
+  if (cursor_ && !cursor_->wrap_pending && cursor_->at == to)
+    return;
+  const std::optional<int> from = RewritableFrom(to);
+  if (!from) {
+    MoveTo(to, out);
+    return;
+  }
+  const Cursor before = *cursor_;
+  std::string move;
+  MoveTo(to, move);
+  // Each way weighed with the colour change the run's first cell then needs.
+  AttributeChanges::Pen pen = attributes_.pen();
+  const std::size_t by_move = move.size() + attributes_.CostOfChange(pen, cells[col].colour);
+  pen = attributes_.pen();
+  std::size_t by_writing = 0;
+  for (int c = *from; c <= col && by_writing < by_move; ++c) {
+    by_writing += attributes_.CostOfChange(pen, cells[c].colour);
+    if (c < col)
+      by_writing += glyphs_.bytes[cells[c].code].size();
+  }
+  if (by_writing >= by_move) {
+    out += move;
+    return;
+  }
+  cursor_ = before;
+  for (int c = *from; c < col; ++c)
+    Put(OnTerminal(row, c), cells[c], out);
+}
+
+void PictureEncoder::Row(int row, const ShownRow& cells, const RowChanges& changed,
+                         std::string& out) {
+  int col = 0;
+  for (;;) {
+    while (col < kPictureColumns && !changed[col])
+      ++col;
+    if (col == kPictureColumns)
+      return;
+    Reach(row, col, cells, out);
+    for (; col < kPictureColumns && changed[col]; ++col)
+      Put(OnTerminal(row, col), cells[col], out);
+  }
 }
 
 template <typename Changed>
 void PictureEncoder::Runs(const ShownPicture& after, Changed changed, std::string& out) {
-  const int rows = std::min(rows_, kPictureRows);
+  const int rows = PictureRowsShown();
+  const int columns = std::min(columns_ - origin_.col, kPictureColumns);
   for (int row = 0; row < rows; ++row) {
-    const ShownRow& cells = after[row];
-    int col = 0;
-    while (col < kPictureColumns) {
-      if (!changed(row, col)) {
-        ++col;
-        continue;
-      }
-      MoveTo(Position{row, col}, out);
-      for (;;) {
-        for (; col < kPictureColumns && changed(row, col); ++col)
-          Put(row, col, cells[col], out);
-        int next = col;
-        while (next < kPictureColumns && !changed(row, next))
-          ++next;
-        if (next == kPictureColumns || !WorthWritingAgain(cells, row, col, next)) {
-          col = next;
-          break;
-        }
-        for (; col < next; ++col)
-          Put(row, col, cells[col], out);
-      }
+    RowChanges changes{};
+    bool any = false;
+    for (int col = 0; col < columns; ++col) {
+      changes[col] = changed(row, col);
+      any = any || changes[col];
     }
+    if (any)
+      Row(row, after[row], changes, out);
   }
 }
 
@@ -111,7 +159,7 @@ void PictureEncoder::Change(const ShownPicture& before, const ShownPicture& afte
 
 void PictureEncoder::Full(const ShownPicture& after, std::string& out) {
   if (ClearTakesBackground()) {
-    // The clear blanks every cell in grey on black; only the rest is drawn.
+    // The clear blanks every cell in black; only the rest is drawn.
     Blank(out);
     Runs(
         after, [&](int row, int col) { return !(after[row][col] == blank_); }, out);
@@ -134,12 +182,12 @@ bool PictureEncoder::LargerThanThePicture() const {
 }
 
 void PictureEncoder::BlankThePicturesCells(std::string& out) {
-  const int rows = std::min(rows_, kPictureRows);
-  const int columns = std::min(columns_, kPictureColumns);
+  const int rows = PictureRowsShown();
+  const int columns = std::min(columns_ - origin_.col, kPictureColumns);
   for (int row = 0; row < rows; ++row) {
-    MoveTo(Position{row, 0}, out);
+    MoveTo(OnTerminal(row, 0), out);
     for (int col = 0; col < columns; ++col)
-      Put(row, col, blank_, out);
+      Put(OnTerminal(row, col), blank_, out);
   }
 }
 
@@ -147,7 +195,7 @@ void PictureEncoder::Blank(std::string& out) {
   if (ClearTakesBackground()) {
     attributes_.Change(blank_.colour, out);
     out += clear_screen_;
-    cursor_ = Position{0, 0};
+    cursor_ = Cursor{Position{0, 0}};
     return;
   }
   if (LargerThanThePicture() && !clear_screen_.empty())
@@ -162,7 +210,7 @@ void PictureEncoder::ClearInOwnColours(std::string& out) {
     return;
   }
   out += clear_screen_;
-  cursor_ = Position{0, 0};
+  cursor_ = Cursor{Position{0, 0}};
 }
 
 void PictureEncoder::Text(Position at, std::string_view text, const TerminalColour& colour,
@@ -173,7 +221,7 @@ void PictureEncoder::Text(Position at, std::string_view text, const TerminalColo
   for (std::size_t i = 0; i < text.size() && at.col + static_cast<int>(i) < columns_; ++i) {
     attributes_.Change(colour, out);
     out += text[i];
-    Advance(at.row, at.col + static_cast<int>(i));
+    Advance(Position{at.row, at.col + static_cast<int>(i)});
   }
 }
 
@@ -184,7 +232,7 @@ void PictureEncoder::HideCursor(std::string& out) {
 }
 
 void PictureEncoder::ShowCursorAt(Position at, std::string& out) {
-  MoveTo(at, out);
+  MoveTo(OnTerminal(at.row, at.col), out);
   if (cursor_visible_ != true)
     out += cursor_normal_;
   cursor_visible_ = true;

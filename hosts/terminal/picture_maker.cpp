@@ -8,7 +8,7 @@ constexpr std::uint8_t kBlankCode = 32;
 constexpr int kGrey = 7;
 constexpr int kBlack = 0;
 
-PictureMaker::PictureMaker(const GlyphBytes& glyphs, int terminal_colours)
+PictureMaker::PictureMaker(const GlyphBytes& glyphs, int terminal_colours, Blanks blanks)
     : same_as_(glyphs.same_as) {
   for (int code = 0; code < 256; ++code)
     right_half_[code] = RightHalfOf(static_cast<std::uint8_t>(code));
@@ -16,10 +16,17 @@ PictureMaker::PictureMaker(const GlyphBytes& glyphs, int terminal_colours)
     for (int foreground = 0; foreground < 32; ++foreground)
       colours_[background * 32 + foreground] = MapColour(foreground, background, terminal_colours);
   }
+  blank_colours_ = colours_;
+  if (blanks == Blanks::kOnlyTheirBackground) {
+    for (TerminalColour& colour : blank_colours_)
+      colour = TerminalColour{kAnyForeground, colour.background, false, false};
+  }
 }
 
 ShownCell PictureMaker::CellOf(std::uint8_t code, platform::Cell cell) const {
-  return ShownCell{same_as_[code], colours_[(cell.bg & 7) * 32 + (cell.fg & 31)]};
+  const std::uint8_t shown = same_as_[code];
+  const auto& colours = shown == same_as_[kBlankCode] ? blank_colours_ : colours_;
+  return ShownCell{shown, colours[(cell.bg & 7) * 32 + (cell.fg & 31)]};
 }
 
 ShownCell PictureMaker::Blank() const {

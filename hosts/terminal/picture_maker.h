@@ -1,5 +1,7 @@
 // Turns screen models into pictures in the terminal's terms; its tables are
-// made once.
+// made once. For a terminal, a blank is only its background
+// (kAnyForeground): two blanks over one background look the same, and a
+// blank draws in whatever foreground the terminal has.
 #pragma once
 
 #include <array>
@@ -14,19 +16,26 @@ namespace korvand::hosts {
 
 class PictureMaker {
  public:
-  PictureMaker(const GlyphBytes& glyphs, int terminal_colours);
+  enum class Blanks { kInTheirColours, kOnlyTheirBackground };
+
+  PictureMaker(const GlyphBytes& glyphs, int terminal_colours,
+               Blanks blanks = Blanks::kInTheirColours);
 
   void Make(const platform::Screen& model, ShownPicture& picture) const;
   // A blank in grey on black: what a clear leaves on a terminal whose
   // clear takes the background.
   [[nodiscard]] ShownCell Blank() const;
+  // Grey on black, for text beside the picture.
+  [[nodiscard]] TerminalColour Grey() const { return colours_[kGreyOnBlack]; }
 
  private:
   ShownCell CellOf(std::uint8_t code, platform::Cell cell) const;
 
   std::array<std::uint8_t, 256> same_as_{};
   std::array<std::uint8_t, 256> right_half_{};
-  std::array<TerminalColour, 32 * 8> colours_{};  // by background * 32 + foreground
+  static constexpr int kGreyOnBlack = 7;
+  std::array<TerminalColour, 32 * 8> colours_{};        // by background * 32 + foreground
+  std::array<TerminalColour, 32 * 8> blank_colours_{};  // the same, for a blank
 };
 
 }  // namespace korvand::hosts

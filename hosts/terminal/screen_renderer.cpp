@@ -11,7 +11,8 @@ using platform::Screen;
 ScreenRenderer::ScreenRenderer(const TerminalCodes& codes, bool (*shows)(char32_t glyph), int rows,
                                int columns)
     : glyphs_(MakeGlyphBytes(shows)),
-      maker_(glyphs_, codes.HasColours() ? codes.colours : 8),
+      maker_(glyphs_, codes.HasColours() ? codes.colours : 8,
+             PictureMaker::Blanks::kOnlyTheirBackground),
       encoder_(codes, glyphs_, maker_.Blank()),
       rows_(rows),
       columns_(columns),
@@ -50,7 +51,7 @@ void ScreenRenderer::ShowSizeRequest(std::string& out) {
   };
   encoder_.HideCursor(out);
   encoder_.Blank(out);
-  const TerminalColour grey = maker_.Blank().colour;
+  const TerminalColour grey = maker_.Grey();
   const int top = std::max(0, (rows_ - 3) / 2);
   for (int i = 0; i < 3 && top + i < rows_; ++i) {
     const int length = std::min(static_cast<int>(lines[i].size()), columns_);

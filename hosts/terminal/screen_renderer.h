@@ -2,8 +2,10 @@
 // made into a picture and compared with the picture the terminal shows, and
 // only the cells that differ are drawn, with the fewest moves and colour
 // changes. Where the terminal's contents are not known (at first, after a
-// resize, a suspend or a redraw) the next picture is drawn in full. It only
-// appends bytes to a string; writing them is the host's affair.
+// resize, a suspend or a redraw) the next picture is drawn in full. On a
+// terminal larger than the picture, the picture stands in its middle and
+// the rest is cleared. It only appends bytes to a string; writing them is
+// the host's affair.
 #pragma once
 
 #include <memory>

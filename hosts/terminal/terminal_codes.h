@@ -21,6 +21,10 @@ struct TerminalCodes {
   std::string parm_left_cursor;   // cub
   std::string parm_up_cursor;     // cuu
   std::string parm_down_cursor;   // cud
+  std::string cursor_down;        // cud1: often a newline, after which a driver may add a return
+  std::string scroll_reverse;     // ri: up a row (away from the top row, as cuu1)
+  std::string tab;                // ht: to the next tab stop
+  std::string back_tab;           // cbt: to the one before
   // Clearing.
   std::string clear_screen;  // clear, which leaves the cursor at home
   // Attributes and colours.
@@ -39,6 +43,7 @@ struct TerminalCodes {
   std::string change_scroll_region;  // csr
 
   int colours = 0;                  // colors; below 8 (or no setaf/setab), none are used
+  int tab_width = 0;                // it: the tab stops, every so many columns; 0: not known
   bool back_colour_erase = false;   // bce: a clear takes the current background
   bool auto_right_margin = false;   // am: writing the last column wraps
   bool eat_newline_glitch = false;  // xenl: ... only when the next glyph comes

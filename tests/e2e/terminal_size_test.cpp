@@ -15,6 +15,9 @@ namespace korvand::e2e {
 namespace {
 
 using test_support::BottomLineWhole;
+using test_support::GamePlace;
+using test_support::GamePlaceIn;
+using test_support::GameWindow;
 
 using test_support::PseudoTerminalGame;
 
@@ -38,6 +41,7 @@ struct EnvironmentSize {
   int columns, rows;  // the terminal's own
   const char* lines;  // LINES and COLUMNS in the game's environment
   const char* cols;
+  int score_row, score_col;  // where the pane shows "score": the picture's place
 };
 
 void PrintTo(const EnvironmentSize& size, std::ostream* out) {
@@ -52,17 +56,26 @@ TEST_P(SizeInTheEnvironment, IsNotTheTerminals) {
   Launch({.arguments = {"--mute"},
           .environment = {std::string("LINES=") + size.lines, std::string("COLUMNS=") + size.cols}},
          size.columns, size.rows);
-  ASSERT_TRUE(GoToPlayfield()) << PaneText();
-  ASSERT_TRUE(Eventually([&] { return ClockValue(pane().Capture()) < 59; }));
-  const Picture picture = pane().Capture();
-  EXPECT_EQ(picture.rows(), size.rows);
+  // The game's own picture, wherever it stands in the pane.
+  const auto shown = [&] { return GameWindow(pane().Capture(), size.columns); };
+  ASSERT_TRUE(Eventually([&] { return ShowsTitle(shown()); })) << PaneText();
+  pane().Keys({"x"});
+  ASSERT_TRUE(Eventually([&] { return ShowsInstructions(shown()); })) << PaneText();
+  pane().Keys({"Enter"});
+  ASSERT_TRUE(Eventually([&] { return ShowsPlayfield(shown()) && ClockValue(shown()) < 59; }))
+      << PaneText();
+  const Picture whole = pane().Capture();
+  EXPECT_EQ(whole.rows(), size.rows);
+  EXPECT_EQ(whole.ColumnOf(size.score_row, "score"), size.score_col) << PaneText();
+  const Picture picture = GameWindow(whole, size.columns);
   EXPECT_TRUE(picture.RowText(1).starts_with("  score  0         Time")) << PaneText();
   EXPECT_TRUE(BottomLineWhole(picture)) << PaneText();
   EXPECT_TRUE(OnlyPlayBetweenTheLines(picture)) << PaneText();
-  for (int row = 24; row <= size.rows; ++row)
-    EXPECT_EQ(picture.RowText(row), "") << "row " << row << PaneText();
-  for (int row = 1; row <= size.rows; ++row)
-    EXPECT_LE(picture.Row(row).size(), 80u) << "row " << row << PaneText();
+  EXPECT_EQ(picture.RowText(24), "") << PaneText();
+  EXPECT_EQ(picture.RowText(25), "") << PaneText();
+  const GamePlace place = GamePlaceIn(size.columns, size.rows);
+  EXPECT_TRUE(whole.BlankOutside(place.top, place.left, place.rows, 80))
+      << "around the picture" << PaneText();
   pane().Keys({"C-c"});
   ASSERT_TRUE(game().Ended());
   EXPECT_EQ(game().status(), 130);
@@ -70,10 +83,12 @@ TEST_P(SizeInTheEnvironment, IsNotTheTerminals) {
   EXPECT_TRUE(BackAtPrompt()) << PaneText();
 }
 
+// The picture at the top left of a terminal of its own size, and in the
+// middle of a larger one, whatever the environment says.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, SizeInTheEnvironment,
-    ::testing::Values(EnvironmentSize{"SmallerThanTheTerminal", 80, 25, "20", "70"},
-                      EnvironmentSize{"ATerminalLargerThanItSays", 132, 50, "24", "80"}),
+    ::testing::Values(EnvironmentSize{"SmallerThanTheTerminal", 80, 25, "20", "70", 1, 3},
+                      EnvironmentSize{"ATerminalLargerThanItSays", 132, 50, "24", "80", 13, 29}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HugeSize {

@@ -11,6 +11,7 @@ namespace korvand::e2e {
 namespace {
 
 using test_support::BottomLineWhole;
+using test_support::GameWindow;
 
 bool ShowsSizeRequest(const Picture& picture) {
   return picture.Contains("80 x 24");
@@ -179,6 +180,41 @@ TEST_F(Sizes, ShrinkingHoldsTheGameAndGrowingRedrawsItAll) {
   EXPECT_TRUE(BottomLineWhole(back));
   EXPECT_EQ(SightColumn(back), 67);
   EXPECT_GE(ClockValue(back), clock_before - 3) << "the clock ran on while the game was held";
+  QuitFromPlayfield();
+  EXPECT_EQ(game().status(), 0);
+  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
+}
+
+// In a larger pane the picture stands in the middle, the rest blank; at
+// 80 x 25 it fills the pane again; each resize draws it whole in its place.
+TEST_F(Sizes, ALargerTerminalShowsThePictureInItsMiddle) {
+  Launch({.arguments = {"--mute", "--fps", "25"}}, 132, 50);
+  const auto shown = [&](int columns) { return GameWindow(pane().Capture(), columns); };
+  ASSERT_TRUE(Eventually([&] { return ShowsTitle(shown(132)); })) << PaneText();
+  pane().Keys({"x"});
+  ASSERT_TRUE(Eventually([&] { return ShowsInstructions(shown(132)); })) << PaneText();
+  pane().Keys({"Enter"});
+  ASSERT_TRUE(Eventually([&] { return ShowsPlayfield(shown(132)); })) << PaneText();
+  pane().Keys({"Right"});
+  // Rows 13 to 37 and columns 27 to 106 of the pane.
+  const auto centred = [&] {
+    const Picture whole = pane().Capture();
+    const Picture picture = GameWindow(whole, 132);
+    return whole.ColumnOf(13, "score") == 29 && BottomLineWhole(picture) &&
+           SightColumn(picture) == 67 && whole.BlankOutside(13, 27, 25, 80);
+  };
+  EXPECT_TRUE(Eventually(centred)) << PaneText();
+
+  pane().Resize(80, 25);
+  EXPECT_TRUE(Eventually([&] {
+    const Picture picture = pane().Capture();
+    return picture.ColumnOf(1, "score") == 3 && BottomLineWhole(picture) &&
+           SightColumn(picture) == 67;
+  })) << PaneText();
+  pane().Resize(132, 50);
+  EXPECT_TRUE(Eventually(centred)) << PaneText();
+  pane().Resize(80, 25);
+  ASSERT_TRUE(Shows(ShowsPlayfield)) << PaneText();
   QuitFromPlayfield();
   EXPECT_EQ(game().status(), 0);
   EXPECT_EQ(game().ModesAfter(), game().ModesBefore());

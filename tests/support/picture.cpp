@@ -44,6 +44,31 @@ char32_t Picture::At(int row, int col) const {
   return col <= static_cast<int>(text.size()) ? text[col - 1] : U' ';
 }
 
+Picture Picture::Window(int top, int left, int rows, int columns) const {
+  std::vector<std::u32string> window;
+  for (int row = top; row < top + rows; ++row) {
+    std::u32string text;
+    for (int col = left; col < left + columns; ++col)
+      text += At(row, col);
+    while (!text.empty() && text.back() == U' ')
+      text.pop_back();
+    window.push_back(std::move(text));
+  }
+  return Picture(std::move(window));
+}
+
+bool Picture::BlankOutside(int top, int left, int rows, int columns) const {
+  for (int row = 1; row <= this->rows(); ++row) {
+    const std::u32string& text = rows_[row - 1];
+    for (int col = 1; col <= static_cast<int>(text.size()); ++col) {
+      const bool inside = row >= top && row < top + rows && col >= left && col < left + columns;
+      if (!inside && text[col - 1] != U' ')
+        return false;
+    }
+  }
+  return true;
+}
+
 std::u32string Picture::Row(int row) const {
   return row < 1 || row > rows() ? std::u32string() : rows_[row - 1];
 }

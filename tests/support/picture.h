@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvand::test_support {
@@ -22,10 +23,16 @@ class Picture {
   int ColumnOf(int row, char32_t glyph) const;
   int ColumnOf(int row, const std::string& text) const;
   bool Contains(const std::string& text) const;
+  // The `rows` x `columns` from 1-based `top`, `left`: what a program
+  // drawing there shows.
+  Picture Window(int top, int left, int rows, int columns) const;
+  // Whether every cell outside that window is blank.
+  bool BlankOutside(int top, int left, int rows, int columns) const;
   // The whole picture as text, a line a row, for a failure's message.
   std::string Text() const;
 
  private:
+  explicit Picture(std::vector<std::u32string> rows) : rows_(std::move(rows)) {}
   std::vector<std::u32string> rows_;
 };
 

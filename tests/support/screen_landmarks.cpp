@@ -1,5 +1,6 @@
 #include "tests/support/screen_landmarks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,17 @@ constexpr int kLanes[] = {4, 6, 8, 10};
 constexpr int kSightRow = 23;
 
 }  // namespace
+
+GamePlace GamePlaceIn(int columns, int rows) {
+  constexpr int kRows = 25, kColumns = 80;
+  return GamePlace{std::max(0, (rows - kRows) / 2) + 1, std::max(0, (columns - kColumns) / 2) + 1,
+                   std::min(rows, kRows)};
+}
+
+Picture GameWindow(const Picture& pane, int columns) {
+  const GamePlace place = GamePlaceIn(columns, pane.rows());
+  return pane.Window(place.top, place.left, place.rows, 80);
+}
 
 bool ShowsTitle(const Picture& picture) {
   return picture.Contains("K O R V A N D") && picture.Contains("P R E S S");

@@ -8,6 +8,15 @@
 
 namespace korvand::test_support {
 
+// The game's 80 x 25 picture in the capture of a pane `columns` wide: in
+// the middle of a larger pane, at the top left of one of 80 x 25 or 24.
+struct GamePlace {
+  int top = 1, left = 1;  // 1-based
+  int rows = 25;
+};
+GamePlace GamePlaceIn(int columns, int rows);
+Picture GameWindow(const Picture& pane, int columns);
+
 bool ShowsTitle(const Picture& picture);
 bool ShowsInstructions(const Picture& picture);
 bool ShowsPlayfield(const Picture& picture);

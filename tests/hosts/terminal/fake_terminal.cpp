@@ -1,5 +1,6 @@
 #include "tests/hosts/terminal/fake_terminal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 
@@ -31,6 +32,15 @@ FakeTerminal::FakeTerminal(int rows, int columns, bool back_colour_erase, bool e
       back_colour_erase_(back_colour_erase),
       eat_newline_glitch_(eat_newline_glitch),
       cells_(static_cast<std::size_t>(rows * columns)) {}
+
+void FakeTerminal::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  cells_.assign(static_cast<std::size_t>(rows * columns), FakeCell{});
+  row_ = std::min(row_, rows - 1);
+  col_ = std::min(col_, columns - 1);
+  wrap_pending_ = false;
+}
 
 void FakeTerminal::Fault(const std::string& what) {
   faults_.push_back(what + " at " + std::to_string(row_) + "," + std::to_string(col_));
@@ -71,6 +81,8 @@ void FakeTerminal::Feed(std::string_view bytes) {
       RelativeMove(1, 0, "newline");
     } else if (c == '\b') {
       RelativeMove(0, -1, "backspace");
+    } else if (c == '\t') {
+      Tab(+1);
     } else if (c == 0x0e || c == 0x0f) {
       // shift out and in: the character set again
     } else if (c < 0x20 || c == 0x7f) {
@@ -97,6 +109,18 @@ void FakeTerminal::RelativeMove(int rows, int cols, const char* what) {
   }
   row_ = row;
   col_ = col;
+}
+
+// Tab stops every 8 columns; forward, the last column stops the cursor.
+void FakeTerminal::Tab(int direction) {
+  if (wrap_pending_) {
+    Fault(direction > 0 ? "tab while a wrap is pending" : "back tab while a wrap is pending");
+    return;
+  }
+  if (direction > 0)
+    col_ = std::min((col_ / kTabWidth + 1) * kTabWidth, columns_ - 1);
+  else
+    col_ = col_ == 0 ? 0 : (col_ - 1) / kTabWidth * kTabWidth;
 }
 
 void FakeTerminal::Control(char final, const std::string& parameters) {
@@ -138,6 +162,10 @@ void FakeTerminal::Control(char final, const std::string& parameters) {
     case 'd':
       row_ = First(parameters, 1) - 1;
       wrap_pending_ = false;
+      return;
+    case 'Z':
+      for (int tabs = First(parameters, 1); tabs > 0; --tabs)
+        Tab(-1);
       return;
     case 'J':
       if (parameters.empty() || parameters == "0")
@@ -251,6 +279,11 @@ TerminalCodes SixteenColourCodes() {
   codes.parm_left_cursor = "\x1b[%p1%dD";
   codes.parm_up_cursor = "\x1b[%p1%dA";
   codes.parm_down_cursor = "\x1b[%p1%dB";
+  codes.cursor_down = "\n";
+  codes.scroll_reverse = "\x1bM";
+  codes.tab = "\t";
+  codes.back_tab = "\x1b[Z";
+  codes.tab_width = 8;
   codes.clear_screen = "\x1b[H\x1b[J";
   codes.exit_attribute_mode = "\x1b[m\x0f";
   codes.enter_bold_mode = "\x1b[1m";

@@ -1,7 +1,7 @@
 // A terminal in memory that takes the sequences the renderer sends (the
 // ECMA-48 subset of the terminal types it is tested with) and keeps the
 // cells they leave. It is strict where real terminals differ: a relative
-// move, a backspace or a newline while a wrap is pending, a scroll, or a
+// move, a backspace, a tab or a newline while a wrap is pending, a scroll, or a
 // sequence it does not know, is noted as a fault rather than guessed at.
 #pragma once
 
@@ -26,6 +26,8 @@ class FakeTerminal {
   FakeTerminal(int rows, int columns, bool back_colour_erase, bool eat_newline_glitch);
 
   void Feed(std::string_view bytes);
+  // A new size, as a window's: what it shows is not known, its pen stays.
+  void Resize(int rows, int columns);
 
   const FakeCell& At(int row, int col) const { return cells_[row * columns_ + col]; }
   int cursor_row() const { return row_; }
@@ -41,6 +43,9 @@ class FakeTerminal {
   void Erase(int from, int to);  // cells by index, in the current background
   void Fault(const std::string& what);
   void RelativeMove(int rows, int cols, const char* what);
+  void Tab(int direction);
+
+  static constexpr int kTabWidth = 8;
 
   int rows_, columns_;
   bool back_colour_erase_, eat_newline_glitch_;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "hosts/terminal/colours.h"
 #include "tests/hosts/terminal/fake_terminal.h"
@@ -41,17 +43,21 @@ std::string TextAt(const FakeTerminal& terminal, int row, int col, std::size_t l
   return text;
 }
 
-// Every cell of an 80-column model of ASCII text, in its colours.
-::testing::AssertionResult Shows(const FakeTerminal& terminal, const Screen& model) {
-  for (int row = 1; row <= Screen::kRows; ++row) {
+// Every cell of an 80-column model of ASCII text, in its colours (of a
+// blank, only its background), the model's top left at `top`, `left`.
+::testing::AssertionResult Shows(const FakeTerminal& terminal, const Screen& model, int top = 0,
+                                 int left = 0, int rows = Screen::kRows) {
+  for (int row = 1; row <= rows; ++row) {
     for (int col = 1; col <= 80; ++col) {
       const Cell cell = model.at(row, col);
       const TerminalColour colour = MapColour(cell.fg, cell.bg, 256);
-      const FakeCell& got = terminal.At(row - 1, col - 1);
-      if (got.glyph != cell.ch || got.foreground != colour.foreground ||
-          got.background != colour.background || got.blink != colour.blink)
+      const FakeCell& got = terminal.At(top + row - 1, left + col - 1);
+      const bool blank = cell.ch == ' ';
+      if (got.glyph != cell.ch || got.background != colour.background ||
+          (!blank && (got.foreground != colour.foreground || got.blink != colour.blink)))
         return ::testing::AssertionFailure()
-               << "cell " << row << "," << col << " shows " << static_cast<int>(got.glyph);
+               << "cell " << row << "," << col << " shows " << static_cast<int>(got.glyph) << " on "
+               << got.background;
     }
   }
   return ::testing::AssertionSuccess();
@@ -148,7 +154,8 @@ TEST(ScreenRenderer, AsksForALargerTerminalOncePerSize) {
 
 // However large the terminal, a full picture, the size request and the
 // terminal given back cost what they cost on one of 80 x 25, give or take a
-// clear and the longer numbers of a cursor address.
+// clear and, the picture standing in the middle, a cursor address with
+// longer numbers for each of its rows.
 struct HugeTerminal {
   const char* name;
   TerminalCodes (*codes)();
@@ -162,7 +169,8 @@ void PrintTo(const HugeTerminal& huge, std::ostream* out) {
 class OnAHugeTerminal : public ::testing::TestWithParam<HugeTerminal> {};
 
 TEST_P(OnAHugeTerminal, NothingCostsMoreThanThePictureNeeds) {
-  constexpr std::size_t kSlack = 64;
+  constexpr std::size_t kLongestAddress = std::string_view("\x1b[65535;65535H").size();
+  constexpr std::size_t kSlack = 64 + Screen::kRows * kLongestAddress;
   const HugeTerminal& t = GetParam();
   ScreenRenderer usual(t.codes(), AllUnicode, 25, 80);
   ScreenRenderer huge(t.codes(), AllUnicode, t.rows, t.columns);
@@ -221,6 +229,52 @@ TEST(ScreenRenderer, PutsTheCursorWhereTheModelHasIt) {
   model.cursor_visible = false;
   r.Show(model);
   EXPECT_FALSE(r.terminal.cursor_visible());
+}
+
+// On a larger terminal the picture stands in its middle, the rest blank and
+// the cursor on the model's cell; a terminal of 24 rows shows the first 24
+// from its top. Each size in turn, as a resize leaves it: contents unknown.
+TEST(ScreenRenderer, CentresThePictureOnALargerTerminal) {
+  struct Size {
+    int rows, columns;
+    int top, left;  // where the picture's top left cell must stand
+  };
+  Screen model = Play();
+  model.cursor_visible = true;
+  model.cursor_row = 9;
+  model.cursor_col = 34;
+  ScreenRenderer renderer(SixteenColourCodes(), AllUnicode, 25, 80);
+  FakeTerminal terminal(25, 80, false, true);
+  for (const Size size : {Size{50, 132, 12, 26}, Size{25, 80, 0, 0}, Size{24, 80, 0, 0},
+                          Size{50, 132, 12, 26}, Size{26, 81, 0, 0}, Size{40, 100, 7, 10}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    terminal.Resize(size.rows, size.columns);
+    renderer.Resized(size.rows, size.columns);
+    std::string out;
+    renderer.Show(model, out);
+    terminal.Feed(out);
+    ASSERT_TRUE(terminal.faults().empty()) << terminal.faults().front();
+    const int rows = std::min(size.rows, Screen::kRows);
+    EXPECT_TRUE(Shows(terminal, model, size.top, size.left, rows));
+    for (int row = 0; row < size.rows; ++row) {
+      for (int col = 0; col < size.columns; ++col) {
+        if (row >= size.top && row < size.top + rows && col >= size.left && col < size.left + 80)
+          continue;
+        ASSERT_EQ(terminal.At(row, col).glyph, U' ') << "around the picture " << row << "," << col;
+      }
+    }
+    EXPECT_EQ(terminal.cursor_row(), size.top + 8);
+    EXPECT_EQ(terminal.cursor_col(), size.left + 33);
+    // A change lands in the picture's place too.
+    Screen moved = model;
+    Write(moved, 9, 30, " <=>", 3);
+    out.clear();
+    renderer.Show(moved, out);
+    terminal.Feed(out);
+    EXPECT_TRUE(Shows(terminal, moved, size.top, size.left, rows));
+    EXPECT_EQ(terminal.cursor_row(), size.top + 8);
+    EXPECT_EQ(terminal.cursor_col(), size.left + 33);
+  }
 }
 
 TEST(ScreenRenderer, GivesTheTerminalBackAtTheStartOfItsLastRow) {
