@@ -84,6 +84,9 @@ web-test: web
 # Many thousands of whole random runs on the scripted host, in Release, from
 # a fresh seed; a failing run prints its seed, and
 # KORVAND_SOAK_SEED=<seed> KORVAND_SOAK_RUNS=1 make soak replays it exactly.
+# KORVAND_SOAK_REPLAY=1 make soak also records every game of every run and
+# replays it on a fresh scripted host, each frame, the tones and the score
+# checked against the recording.
 soak:
 	@$(ENSURE) --for soak
 	cmake -S . -B build-soak $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
@@ -92,10 +95,10 @@ soak:
 	KORVAND_SOAK_SEED=$${KORVAND_SOAK_SEED:-$$(date +%s)} \
 	./build-soak/tests/soak_tests --gtest_filter='Soak.*'
 
-# The key decoder and the line input under libFuzzer, each for 60 s on a
+# The key decoder, the line input and the replay reader under libFuzzer, each for 60 s on a
 # fresh copy of its seed corpus; a crashing input lands in build-fuzz/ as
 # crash-<hash>, and ./build-fuzz/fuzz/<target> <file> replays it.
-FUZZ_TARGETS := key_decoder_fuzz line_input_fuzz
+FUZZ_TARGETS := key_decoder_fuzz line_input_fuzz replay_reader_fuzz
 
 fuzz:
 	@$(ENSURE) clang libclang-rt-14-dev

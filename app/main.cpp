@@ -1,21 +1,37 @@
 // The program's entry: options, the real terminal, the game, the exit
-// status, and the terminal given back on every way out.
+// status, and the terminal given back on every way out. Replays are
+// checked on the scripted host or shown on the real one; the scores and
+// recordings are kept around the game, and told of only once the terminal
+// is back.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
-#include "game/run.h"
+#include "app/replay/game_recorder.h"
+#include "app/replay/replay_game.h"
+#include "app/replay_source.h"
+#include "app/run_keeper.h"
+#include "app/scores/score_keeper.h"
+#include "game/game.h"
+#include "game/operations.h"
 #include "hosts/real/real_host.h"
+#include "hosts/replay/playback_host.h"
+#include "hosts/scripted/scripted_host.h"
 #include "platform/program_end.h"
 
 namespace {
 
 constexpr int kFailed = 1;
+constexpr int kBadInput = 2;
+// How long a shown replay leaves each game-over screen up.
+constexpr korvand::platform::Micros kGameOverShown = 3 * korvand::platform::kMicrosPerSecond;
 
 std::terminate_handler g_previous_terminate = nullptr;
 
@@ -28,14 +44,17 @@ std::terminate_handler g_previous_terminate = nullptr;
 }
 
 // Every failure, at start or later, ends here: the host's members give the
-// terminal back as they unwind, and only then is the failure told.
-int Play(const korvand::app::Options& options) {
+// terminal back as they unwind, and only then is the failure told, with
+// whatever `after` has to say.
+int OnTerminal(const korvand::app::Options& options,
+               const std::function<int(korvand::platform::Host&)>& run,
+               const std::function<std::vector<std::string>()>& after = {}) {
   std::optional<korvand::hosts::RealHost> host;
   int status = kFailed;
   std::string failure;
   try {
     host.emplace(korvand::hosts::RealHostOptions{.mute = options.mute});
-    status = korvand::game::PlayKorvand(*host, options.platform);
+    status = run(*host);
   } catch (const korvand::platform::ProgramEnd& end) {
     status = end.status;
   } catch (const std::exception& error) {
@@ -51,7 +70,136 @@ int Play(const korvand::app::Options& options) {
   }
   if (!sound.empty())
     std::fprintf(stderr, "korvand: %s; --mute plays without sound\n", sound.c_str());
+  if (after) {
+    for (const std::string& line : after())
+      std::fprintf(stderr, "%s\n", line.c_str());
+  }
   return status;
+}
+
+// A game as the terminal plays it, each game recorded for the scores and
+// the --record file.
+int Play(const korvand::app::Options& options) {
+  using namespace korvand;
+  if (!options.record.empty() && !std::ofstream(options.record, std::ios::binary)) {
+    std::fprintf(stderr, "korvand: cannot write %s (%s)\n", options.record.c_str(),
+                 std::strerror(errno));
+    return kBadInput;
+  }
+  std::optional<scores::ScoreKeeper> keeper;
+  bool no_place = false;
+  if (options.keep_scores) {
+    if (const auto directory = scores::ScoresDirectory())
+      keeper.emplace(*directory);
+    else
+      no_place = true;
+  }
+  std::optional<app::RunKeeper> kept;
+  bool played = false;
+  return OnTerminal(
+      options,
+      [&](platform::Host& real) {
+        kept.emplace(real, std::move(keeper), options.record,
+                     app::PlayOptionsText(options.platform));
+        platform::Platform platform(*kept, options.platform);
+        game::Game game(platform);
+        replay::GameRecorder recorder(platform, game, options.platform);
+        recorder.on_game_over = [&](const platform::RecordedGame& recorded) {
+          played = true;
+          kept->GameOver(recorded);
+        };
+        return platform::PlatformRun(*kept, [&] { game::RunProgram(game); });
+      },
+      [&] {
+        std::vector<std::string> lines = kept ? kept->Finish() : std::vector<std::string>{};
+        if (no_place && played)
+          lines.push_back(
+              "korvand: the score was not kept: neither XDG_STATE_HOME nor HOME is usable");
+        return lines;
+      });
+}
+
+// A game that differs stops where it does: the score told is the record's.
+std::string GameLine(std::size_t number, const korvand::platform::RecordedGame& recorded,
+                     const korvand::replay::ReplayOutcome& outcome) {
+  const std::string game = "game " + std::to_string(number) + ": ";
+  if (outcome.matched)
+    return game + "score " + std::to_string(outcome.score) + " in " +
+           std::to_string(outcome.frames) + " frames: as recorded";
+  return game + "recorded score " + std::to_string(recorded.score) + " in " +
+         std::to_string(recorded.frame_digests.size()) + " frames: differs: " + outcome.difference;
+}
+
+// --check: every game on the scripted host's virtual clock, at full speed.
+int CheckReplay(const korvand::platform::Replay& replay) {
+  int status = 0;
+  if (replay.games.empty())
+    std::printf("no games to check\n");
+  for (std::size_t i = 0; i < replay.games.size(); ++i) {
+    korvand::hosts::ScriptedHost host;
+    const korvand::replay::ReplayOutcome outcome =
+        korvand::replay::ReplayGame(host, replay.games[i]);
+    if (!outcome.usable) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "korvand: the replay is damaged: game %zu: %s\n", i + 1,
+                   outcome.difference.c_str());
+      return kBadInput;
+    }
+    std::printf("%s\n", GameLine(i + 1, replay.games[i], outcome).c_str());
+    if (!outcome.matched)
+      status = kFailed;
+  }
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "korvand: cannot write to standard output (%s)\n", std::strerror(errno));
+    return kFailed;
+  }
+  return status;
+}
+
+// The games shown on the terminal at their own pace; what played
+// differently from its recording is told afterwards.
+int ShowReplay(const korvand::app::Options& options, const korvand::platform::Replay& replay) {
+  std::vector<std::string> differences;
+  bool damaged = false;
+  const int status = OnTerminal(
+      options,
+      [&](korvand::platform::Host& real) {
+        korvand::hosts::PlaybackHost playback(real);
+        for (std::size_t i = 0; i < replay.games.size(); ++i) {
+          const korvand::replay::ReplayOutcome outcome = korvand::replay::ReplayGame(
+              playback, replay.games[i], {.stop_at_difference = false, .linger = kGameOverShown});
+          damaged = damaged || !outcome.usable;
+          if (!outcome.matched)
+            differences.push_back("korvand: " + GameLine(i + 1, replay.games[i], outcome));
+          if (!outcome.usable)
+            break;
+        }
+        return 0;
+      },
+      [&] { return differences; });
+  if (damaged)
+    return kBadInput;
+  return status == 0 && !differences.empty() ? kFailed : status;
+}
+
+int Replay(const korvand::app::Options& options) {
+  std::string error;
+  const auto replay = korvand::app::LoadReplay(options.replay, error);
+  if (!replay) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kBadInput;
+  }
+  return options.check ? CheckReplay(*replay) : ShowReplay(options, *replay);
+}
+
+int Scores() {
+  const auto directory = korvand::scores::ScoresDirectory();
+  if (!directory) {
+    std::fprintf(stderr,
+                 "korvand: no scores are kept here: neither XDG_STATE_HOME nor HOME is usable\n");
+    return kFailed;
+  }
+  return korvand::scores::PrintScores(*directory, stdout);
 }
 
 // The help or the version on standard output; a full or closed output is
@@ -77,10 +225,16 @@ int main(int argc, char** argv) {
     case Options::Action::kUsageError:
       std::fprintf(stderr, "korvand: %s\nkorvand: %s", options.error.c_str(),
                    korvand::app::kUsageText);
-      return 2;
+      return kBadInput;
+    case Options::Action::kScores:
+      return Scores();
+    case Options::Action::kReplay:
+      if (options.check)
+        return Replay(options);
+      break;
     case Options::Action::kPlay:
       break;
   }
   g_previous_terminate = std::set_terminate(TerminateRestoringTerminal);
-  return Play(options);
+  return options.action == Options::Action::kReplay ? Replay(options) : Play(options);
 }

@@ -17,10 +17,67 @@ Options UsageError(std::string error) {
   return options;
 }
 
+// The value of "--name VALUE" or "--name=VALUE"; false when it is missing.
+bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, std::string_view name,
+                 std::string_view& value) {
+  const std::string_view argument = arguments[i];
+  if (argument != name) {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 == arguments.size())
+    return false;
+  value = arguments[++i];
+  return true;
+}
+
+bool Is(std::string_view argument, std::string_view name) {
+  return argument == name || (argument.size() > name.size() && argument.starts_with(name) &&
+                              argument[name.size()] == '=');
+}
+
+// What may not go together, once every option is read.
+Options Checked(Options options, bool fps_given) {
+  const bool replaying = !options.replay.empty();
+  if (options.check && !replaying)
+    return UsageError("--check checks a replay: give it with --replay FILE");
+  if (options.action == Options::Action::kScores && (replaying || !options.record.empty()))
+    return UsageError("--scores prints the table and plays nothing");
+  if (replaying && !options.record.empty())
+    return UsageError("--record records play, not a replay");
+  if (replaying && (options.platform.alt_keys || fps_given))
+    return UsageError("a replay plays with the options it was recorded with: leave out " +
+                      std::string(options.platform.alt_keys ? "--alt-keys" : "--fps"));
+  if (replaying && options.action == Options::Action::kPlay)
+    options.action = Options::Action::kReplay;
+  return options;
+}
+
 }  // namespace
+
+bool IsRank(const std::string& replay, int& rank) {
+  if (replay.empty() || replay.size() > 4 ||
+      replay.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  rank = std::stoi(replay);
+  return true;
+}
+
+std::string PlayOptionsText(const platform::PlatformOptions& options) {
+  std::string text;
+  if (options.alt_keys)
+    text = "--alt-keys";
+  if (options.frames_per_second != platform::PlatformOptions{}.frames_per_second) {
+    if (!text.empty())
+      text += " ";
+    text += "--fps " + std::to_string(options.frames_per_second);
+  }
+  return text;
+}
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
+  bool fps_given = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
@@ -35,7 +92,22 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.platform.alt_keys = true;
     } else if (argument == "--mute") {
       options.mute = true;
+    } else if (argument == "--check") {
+      options.check = true;
+    } else if (argument == "--scores") {
+      options.action = Options::Action::kScores;
+    } else if (argument == "--no-scores") {
+      options.keep_scores = false;
+    } else if (Is(argument, "--record") || Is(argument, "--replay")) {
+      const std::string_view name = argument.substr(0, 8);
+      std::string_view value;
+      if (!OptionValue(arguments, i, name, value) || value.empty())
+        return UsageError(std::string(name) + (name == "--record"
+                                                   ? " needs the file to write the games to"
+                                                   : " needs a rank of --scores or a replay file"));
+      (name == "--record" ? options.record : options.replay) = std::string(value);
     } else if (argument == "--fps" || argument.starts_with("--fps=")) {
+      fps_given = true;
       std::string_view value;
       if (argument == "--fps") {
         if (i + 1 == arguments.size())
@@ -53,10 +125,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       return UsageError("unexpected argument '" + std::string(argument) + "'");
     }
   }
-  return options;
+  return Checked(std::move(options), fps_given);
 }
 
-const char kUsageText[] = "usage: korvand [--fps N] [--alt-keys] [--mute] [-h] [-V]\n";
+const char kUsageText[] =
+    "usage: korvand [--fps N] [--alt-keys] [--mute] [--no-scores] [--record FILE] | "
+    "--replay N|FILE [--check] | --scores | -h | -V\n";
 
 // The version is the project's one version number, given by the build.
 const char kVersionText[] = "Kor-Vand " KORVAND_VERSION
@@ -66,24 +140,24 @@ const char kVersionText[] = "Kor-Vand " KORVAND_VERSION
 
 // Fits a terminal of 80 x 24; the manual page korvand(6) tells the rest.
 const char kHelpText[] =
-    "usage: korvand [--fps N] [--alt-keys] [--mute] [-h] [-V]\n"
+    "usage: korvand [--fps N] [--alt-keys] [--mute] [--no-scores] [--record FILE]\n"
+    "       korvand --replay N|FILE [--check] | --scores | -h | -V\n"
     "\n"
     "Torpedo the ships that pass above the sight before the clock runs out.\n"
-    "\n"
-    "Keys in play:\n"
-    "  Left, Right   set the sight moving left or right\n"
-    "  Up            stop the sight\n"
-    "  keypad 4 6 8  the same with NumLock off (with NumLock on they type digits)\n"
-    "  F10           fire a torpedo\n"
-    "  F1            end the game\n"
-    "  Ctrl-C        leave at once; Ctrl-Z suspends until fg\n"
-    "\n"
+    "Keys: Left, Right set the sight moving; Up stops it (keypad 4 6 8 with NumLock\n"
+    "off); F10 fires; F1 ends the game; Ctrl-C leaves at once; Ctrl-Z suspends.\n"
     "Options:\n"
-    "  --fps N       frames per second, 1 to 1000, or 0 unpaced (default 10)\n"
-    "  --alt-keys    during play, Space acts as F10 and Escape as F1\n"
-    "  --mute        no sound\n"
-    "  -h, --help    this text\n"
-    "  -V, --version the version and the licence\n"
+    "  --fps N          frames per second, 1 to 1000, or 0 unpaced (default 10)\n"
+    "  --alt-keys       during play, Space acts as F10 and Escape as F1\n"
+    "  --mute           no sound\n"
+    "  --no-scores      keep no score (the ten best are kept in ~/.local/state)\n"
+    "  --record FILE    write every game of the run to FILE\n"
+    "  --scores         print the ten best games\n"
+    "  --replay N|FILE  play back game N of --scores, or the games in FILE:\n"
+    "                   Escape or q ends it, Space pauses it\n"
+    "  --check          with --replay: no terminal, full speed, every frame checked\n"
+    "  -h, --help       this text\n"
+    "  -V, --version    the version and the licence\n"
     "\n"
     "Needs a terminal of at least 80 x 24. Boxes, blocks and shades are drawn in\n"
     "a UTF-8 locale (LANG=C.UTF-8), with ASCII stand-ins in any other.\n"

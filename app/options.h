@@ -10,12 +10,23 @@
 namespace korvand::app {
 
 struct Options {
-  enum class Action { kPlay, kHelp, kVersion, kUsageError };
+  enum class Action { kPlay, kHelp, kVersion, kScores, kReplay, kUsageError };
   Action action = Action::kPlay;
   platform::PlatformOptions platform;  // --fps N, --alt-keys
   bool mute = false;                   // --mute
+  bool keep_scores = true;             // --no-scores: nothing kept
+  std::string record;                  // --record FILE: every game of the run
+  std::string replay;                  // --replay N or FILE
+  bool check = false;                  // --check: the replay checked, not shown
   std::string error;                   // for kUsageError: what was wrong, one line
 };
+
+// The options that shape play, as the player would type them: "",
+// "--alt-keys", "--fps 20", "--alt-keys --fps 20".
+[[nodiscard]] std::string PlayOptionsText(const platform::PlatformOptions& options);
+
+// A --replay argument that is a rank of the scores table: digits only.
+[[nodiscard]] bool IsRank(const std::string& replay, int& rank);
 
 // The arguments after the program's name.
 Options ParseOptions(const std::vector<std::string>& arguments);

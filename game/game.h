@@ -153,6 +153,11 @@ class Game {
 
   [[noreturn]] void ProgramExit() { platform_.ProgramExit(); }
 
+  // Where a game begins and where it has reached its game-over question,
+  // for recordings and the hall of fame: no step boundary, nothing shown.
+  void TellGameBegins() { platform_.GameBegins(); }
+  void TellGameOverShown() { platform_.GameOverShown(state_.score); }
+
  private:
   struct DepthGuard {
     explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }

@@ -23,6 +23,7 @@ void ShowGameOver(Game& game) {
   game.ConsolePrintNumber(game.state().score);
   game.ConsoleLocate(2, 3);
   game.ConsolePrint("try again? (Y/N)", LineEnd::kNo);
+  game.TellGameOverShown();
   const std::string answer = game.ConsoleReadLine();
   if (!answer.empty() && (answer[0] == 'y' || answer[0] == 'Y'))
     return;

@@ -116,6 +116,7 @@ void DrawPlayfield(Game& game) {
 }  // namespace
 
 void StartGame(Game& game) {
+  game.TellGameBegins();
   game.ConsoleClear();
   FillSpriteTable(game);
   BindTrappedKeys(game);

@@ -34,6 +34,8 @@ class Console {
   [[nodiscard]] Cell Blank() const { return Cell{32, foreground_, background_}; }
   // How often rows 1 to 24 have scrolled, so a caller can follow its cells.
   [[nodiscard]] long scrolls() const { return scrolls_; }
+  [[nodiscard]] int foreground() const { return foreground_; }
+  [[nodiscard]] int background() const { return background_; }
 
  private:
   void ScrollUp();

@@ -55,6 +55,12 @@ class Host {
   // the game answers it even in a long run of steps with no wait; the
   // scripted host lets a test press a key at an exact boundary.
   virtual void StepBoundary() {}
+
+  // A game begins (as its set-up starts), and it has reached its game-over
+  // question with `score`. For the hall of fame and recordings; nothing
+  // the host does here may change a screen or a sound.
+  virtual void GameBegins() {}
+  virtual void GameOverShown(float score) { (void)score; }
 };
 
 }  // namespace korvand::platform

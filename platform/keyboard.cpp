@@ -93,4 +93,45 @@ void Keyboard::RunOldestDue() {
   on_ |= bit;
 }
 
+KeyboardState Keyboard::Save() const {
+  KeyboardState state;
+  state.on = on_;
+  state.held = held_;
+  state.bound = bound_;
+  for (std::uint64_t order = 1; order <= presses_; ++order) {
+    for (int trap = 1; trap <= kTraps; ++trap) {
+      if ((remembered_ & Bit(trap)) && pressed_at_[trap] == order) {
+        state.remembered.push_back(trap);
+      }
+    }
+  }
+  for (int i = 0; i < buffered_; ++i) {
+    state.buffered.push_back(buffer_[(first_ + i) % kBufferSize]);
+  }
+  return state;
+}
+
+bool Keyboard::Restore(const KeyboardState& state) {
+  if (state.bound != bound_ || state.buffered.size() > kBufferSize) {
+    return false;
+  }
+  on_ = state.on;
+  held_ = state.held;
+  remembered_ = 0;
+  presses_ = 0;
+  for (const int trap : state.remembered) {
+    if (trap < 1 || trap > kTraps || (remembered_ & Bit(trap))) {
+      return false;
+    }
+    remembered_ |= Bit(trap);
+    pressed_at_[trap] = ++presses_;
+  }
+  first_ = 0;
+  buffered_ = 0;
+  for (const Key key : state.buffered) {
+    buffer_[buffered_++] = key;
+  }
+  return true;
+}
+
 }  // namespace korvand::platform

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/carried_state.h"
 #include "platform/key.h"
 
 namespace korvand::platform {
@@ -37,6 +38,12 @@ class Keyboard {
   // Runs the handler of the oldest due press, holding its trap meanwhile;
   // the trap is on again only when the handler returns.
   void RunOldestDue();
+
+  // The traps' states, the order of their remembered presses and the
+  // buffered keys, for a recorded game to start from. Restore keeps the
+  // handlers as bound and says false when the state's bound traps differ.
+  [[nodiscard]] KeyboardState Save() const;
+  bool Restore(const KeyboardState& state);
 
  private:
   using Mask = std::uint16_t;

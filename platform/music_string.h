@@ -12,6 +12,7 @@ struct MusicState {
   bool foreground = true;
   int octave = 4;
   int length = 4;
+  friend bool operator==(const MusicState&, const MusicState&) = default;
 };
 
 // One note: it sounds `sound_units` of 1/400 s at `frequency`, then is

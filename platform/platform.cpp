@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/failure.h"
@@ -23,20 +24,38 @@ struct Platform::State {
   State(Host& h, PlatformOptions o)
       : host(h), keyboard(o.alt_keys), sound(h), pacer(o.frames_per_second) {}
 
-  // Every key the host has: trapped ones remembered, the rest buffered.
-  void DrainKeys() {
-    while (const auto key = host.TakeKey()) {
+  // The next key: the feed's, or the host's, told to the journal.
+  std::optional<Key> TakeKey(KeySite site) {
+    if (feed != nullptr) {
+      return feed->Take({step, site});
+    }
+    const auto key = host.TakeKey();
+    if (key && journal != nullptr) {
+      journal->KeyTaken({step, site}, *key);
+    }
+    return key;
+  }
+
+  // Every key there is: trapped ones remembered, the rest buffered.
+  void DrainKeys(KeySite site) {
+    while (const auto key = TakeKey(site)) {
       keyboard.Accept(*key);
     }
   }
 
   // Waits until `deadline` on the host's clock; keys that come meanwhile
-  // are taken, but no handler runs.
+  // are taken, but no handler runs. A feed gives this step's keys after the
+  // wait: nothing reads them before it ends.
   void WaitUntil(Micros deadline) {
     while (host.Now() < deadline) {
       host.Present(console.screen());
       host.Wait(deadline);
-      DrainKeys();
+      if (feed == nullptr) {
+        DrainKeys(KeySite::kWait);
+      }
+    }
+    if (feed != nullptr) {
+      DrainKeys(KeySite::kWait);
     }
   }
 
@@ -47,10 +66,13 @@ struct Platform::State {
       if (const auto key = keyboard.NextBuffered()) {
         return *key;
       }
-      while (const auto key = host.TakeKey()) {
+      while (const auto key = TakeKey(KeySite::kWait)) {
         if (!keyboard.TakeTrapped(*key)) {
           return *key;
         }
+      }
+      if (feed != nullptr) {
+        throw FeedRanDry{};
       }
       host.Present(console.screen());
       host.Wait(kForever);
@@ -61,7 +83,56 @@ struct Platform::State {
     pacer.BeginAt(start);
     ++frames_begun;
     host.FrameBegins(frames_begun);
-    DrainKeys();
+    if (journal != nullptr) {
+      journal->FrameBegins(console.screen());
+    }
+    DrainKeys(KeySite::kFrame);
+  }
+
+  // The frame wait with a feed: it ends early exactly where the record has
+  // keys for it, whatever the clock says; otherwise at the frame's time.
+  bool AwaitFedFrame() {
+    if (feed->Has({step, KeySite::kWait})) {
+      DrainKeys(KeySite::kWait);
+      return false;
+    }
+    const Micros now = host.Now();
+    if (!pacer.paced() || pacer.DueAt(now)) {
+      BeginFrame(now);
+      return true;
+    }
+    const Micros deadline = pacer.NextDeadline();
+    while (host.Now() < deadline) {
+      host.Present(console.screen());
+      host.Wait(deadline);
+    }
+    BeginFrame(deadline);
+    return true;
+  }
+
+  // The host's keys of a frame wait: in the wait when they end it, in the
+  // frame when it began all the same.
+  void ReportWaitKeys(KeySite site) {
+    if (journal != nullptr) {
+      for (const Key key : wait_keys) {
+        journal->KeyTaken({step, site}, key);
+      }
+    }
+    wait_keys.clear();
+  }
+
+  void TakeWaitKeys() {
+    while (const auto key = host.TakeKey()) {
+      keyboard.Accept(*key);
+      wait_keys.push_back(*key);
+    }
+  }
+
+  void QueueSound(int frequency, long units) {
+    const auto tone = sound.Sound(frequency, units);
+    if (tone && journal != nullptr) {
+      journal->ToneQueued(step, *tone);
+    }
   }
 
   int CheckedRow(float row, FailingOperation operation) {
@@ -79,6 +150,10 @@ struct Platform::State {
   RandomGenerator random;
   FramePacer pacer;
   long frames_begun = 0;
+  KeyJournal* journal = nullptr;
+  KeyFeed* feed = nullptr;
+  long step = 0;               // step boundaries since the game began
+  std::vector<Key> wait_keys;  // taken in a frame wait, until it is known how it ended
 };
 
 Platform::Platform(Host& host, PlatformOptions options)
@@ -161,20 +236,23 @@ std::string Platform::ConsoleReadLine() {
 // Keyboard and key traps.
 
 std::string Platform::KeyPoll() {
-  state_->DrainKeys();
+  state_->DrainKeys(KeySite::kBoundary);
   const auto key = state_->keyboard.NextBuffered();
   return key ? key->Text() : std::string();
 }
 
 void Platform::KeyAwait() {
   State& s = *state_;
-  s.DrainKeys();
+  s.DrainKeys(KeySite::kBoundary);
   if (s.keyboard.HasBuffered() || s.keyboard.HasDue()) {
     return;
   }
+  if (s.feed != nullptr) {
+    throw FeedRanDry{};
+  }
   s.host.Present(s.console.screen());
   s.host.Wait(kForever);
-  s.DrainKeys();
+  s.DrainKeys(KeySite::kWait);
 }
 
 void Platform::KeyTrapBind(float key, TrapHandler handler) {
@@ -189,8 +267,9 @@ void Platform::KeyTrapEnable(float key) {
 
 void Platform::EventCheck() {
   State& s = *state_;
+  ++s.step;
   s.host.StepBoundary();
-  s.DrainKeys();
+  s.DrainKeys(KeySite::kBoundary);
   if (s.keyboard.HasDue()) {
     s.keyboard.RunOldestDue();
   }
@@ -201,7 +280,7 @@ void Platform::EventCheck() {
 void Platform::MusicPlay(std::string_view music) {
   State& s = *state_;
   for (const MusicNote& note : ParseMusic(music, s.music)) {
-    s.sound.Sound(note.frequency, note.sound_units);
+    s.QueueSound(note.frequency, note.sound_units);
     s.sound.Silence(note.silence_units);
   }
   if (s.music.foreground) {
@@ -217,6 +296,9 @@ void Platform::ToneSound(float frequency, float duration) {
   }
   if (duration == 0.0f) {
     s.sound.Stop();
+    if (s.journal != nullptr) {
+      s.journal->SoundStopped(s.step);
+    }
     return;
   }
   if (s.music.foreground) {
@@ -224,18 +306,26 @@ void Platform::ToneSound(float frequency, float duration) {
   }
   const auto units =
       static_cast<long>(std::nearbyint(static_cast<double>(duration) * kTicksToUnits));
-  s.sound.Sound(f, units);
+  s.QueueSound(f, units);
 }
 
 // Clock and random numbers.
 
 std::string Platform::ClockTimeString() {
-  return TimeOfDayText(state_->host.TimeOfDay());
+  State& s = *state_;
+  const Micros time_of_day = s.feed != nullptr ? s.feed->TimeOfDay() : s.host.TimeOfDay();
+  if (s.journal != nullptr) {
+    s.journal->TimeOfDayRead(time_of_day);
+  }
+  return TimeOfDayText(time_of_day);
 }
 
 bool Platform::ClockAwaitFrame() {
   State& s = *state_;
   s.host.Present(s.console.screen());
+  if (s.feed != nullptr) {
+    return s.AwaitFedFrame();
+  }
   const Micros now = s.host.Now();
   if (!s.pacer.paced() || s.pacer.DueAt(now)) {
     s.BeginFrame(now);
@@ -243,10 +333,19 @@ bool Platform::ClockAwaitFrame() {
   }
   const Micros deadline = s.pacer.NextDeadline();
   s.host.Wait(deadline);
-  s.DrainKeys();
+  s.TakeWaitKeys();
+  // A wake with no key is no key's doing: the wait goes on, so that how
+  // often a wait wakes never shows in the game's steps.
+  while (s.wait_keys.empty() && s.host.Now() < deadline) {
+    s.host.Present(s.console.screen());
+    s.host.Wait(deadline);
+    s.TakeWaitKeys();
+  }
   if (s.host.Now() < deadline) {
+    s.ReportWaitKeys(KeySite::kWait);
     return false;
   }
+  s.ReportWaitKeys(KeySite::kFrame);
   s.BeginFrame(deadline);
   return true;
 }
@@ -266,6 +365,68 @@ void Platform::ProgramExit() {
   state_->sound.Stop();
   state_->console.SetWidth(kStartingWidth);
   throw ProgramEnd{0, ""};
+}
+
+void Platform::GameBegins() {
+  State& s = *state_;
+  s.step = 0;
+  s.host.GameBegins();
+  if (s.journal != nullptr) {
+    s.journal->GameBegins();
+  }
+}
+
+void Platform::GameOverShown(float score) {
+  State& s = *state_;
+  s.host.GameOverShown(score);
+  if (s.journal != nullptr) {
+    s.journal->GameOverShown(s.console.screen(), score);
+  }
+}
+
+void Platform::SetJournal(KeyJournal* journal) {
+  state_->journal = journal;
+}
+
+void Platform::SetFeed(KeyFeed* feed) {
+  state_->feed = feed;
+}
+
+CarriedState Platform::Carried() const {
+  const State& s = *state_;
+  const Screen& screen = s.console.screen();
+  return CarriedState{.width = screen.width,
+                      .foreground = s.console.foreground(),
+                      .background = s.console.background(),
+                      .cursor_row = screen.cursor_row,
+                      .cursor_col = screen.cursor_col,
+                      .cursor_visible = screen.cursor_visible,
+                      .music = s.music,
+                      .random = s.random.state(),
+                      .keyboard = s.keyboard.Save()};
+}
+
+bool Platform::Restore(const CarriedState& state) {
+  State& s = *state_;
+  const bool sane = (state.width == 40 || state.width == 80) && state.foreground >= 0 &&
+                    state.foreground <= 31 && state.background >= 0 && state.background <= 7 &&
+                    state.cursor_row >= 1 && state.cursor_row <= Screen::kRows &&
+                    state.cursor_col >= 1 && state.cursor_col <= state.width + 1 &&
+                    state.music.octave >= 0 && state.music.octave <= 6 && state.music.length >= 1 &&
+                    state.music.length <= 64;
+  if (!sane || !s.keyboard.Restore(state.keyboard)) {
+    return false;
+  }
+  s.console.SetWidth(state.width);
+  s.console.SetColor(state.foreground, state.background);
+  s.console.Clear();
+  Screen& screen = s.console.screen();
+  screen.cursor_row = state.cursor_row;
+  screen.cursor_col = state.cursor_col;
+  screen.cursor_visible = state.cursor_visible;
+  s.music = state.music;
+  s.random.Restore(state.random);
+  return true;
 }
 
 const Screen& Platform::screen() const {

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/carried_state.h"
 #include "platform/host.h"
+#include "platform/key_journal.h"
 #include "platform/numbers.h"
 #include "platform/program_end.h"
 
@@ -69,6 +71,22 @@ class Platform {
 
   // Ends the program with status 0: sound stopped, starting width back.
   [[noreturn]] void ProgramExit();
+
+  // The game tells where a game begins and where it reaches its game-over
+  // question; neither is a step boundary. The host and the journal hear it.
+  void GameBegins();
+  void GameOverShown(float score);
+
+  // Recording and replay. A journal hears every key taken, frame begun and
+  // tone queued; with a feed the game's keys and time of day come from it,
+  // never from the host, and a frame wait ends early exactly where the
+  // feed has keys for it. Either may be null.
+  void SetJournal(KeyJournal* journal);
+  void SetFeed(KeyFeed* feed);
+  // What a game starts from; Restore says false when its bound traps are
+  // not the ones bound now.
+  [[nodiscard]] CarriedState Carried() const;
+  bool Restore(const CarriedState& state);
 
   // Read-back for hosts and tests.
   [[nodiscard]] const Screen& screen() const;

@@ -14,6 +14,10 @@ class RandomGenerator {
   // The seed's middle bytes become bits 8 to 23 of the state.
   void Seed(double seed);
 
+  [[nodiscard]] std::uint32_t state() const { return state_; }
+  // Only the generator's 24 bits are kept.
+  void Restore(std::uint32_t state) { state_ = state & 0xFFFFFF; }
+
  private:
   std::uint32_t state_ = kStartState;
 };

@@ -8,14 +8,15 @@ Micros SoundQueue::End() {
   return std::max(host_.Now(), end_);
 }
 
-void SoundQueue::Sound(int frequency, long units) {
+std::optional<Tone> SoundQueue::Sound(int frequency, long units) {
   const Micros start = End();
   if (units <= 0) {
-    return;
+    return std::nullopt;
   }
   const Tone tone{start, units * kMicrosPerSoundUnit, frequency};
   host_.SoundPlay(tone);
   end_ = start + tone.length;
+  return tone;
 }
 
 void SoundQueue::Silence(long units) {

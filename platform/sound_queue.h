@@ -3,6 +3,8 @@
 // they end, which is where the next sound starts.
 #pragma once
 
+#include <optional>
+
 #include "platform/host.h"
 
 namespace korvand::platform {
@@ -13,8 +15,9 @@ class SoundQueue {
 
   // When everything queued so far has played (never before now).
   [[nodiscard]] Micros End();
-  // Queues a tone of `units` of 1/400 s after everything queued.
-  void Sound(int frequency, long units);
+  // Queues a tone of `units` of 1/400 s after everything queued; gives the
+  // tone handed to the host, if it lasts at all.
+  std::optional<Tone> Sound(int frequency, long units);
   // Queues a silence after everything queued.
   void Silence(long units);
   // Silences at once and forgets every scheduled tone.

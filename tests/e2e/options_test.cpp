@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/replay_file.h"
 #include "tests/support/program_under_test.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/shell_command.h"
 
 namespace korvand::e2e {
@@ -115,11 +117,13 @@ TEST_P(RefusedArguments, GiveTheUsageOnStandardErrorAndStatus2) {
   EXPECT_TRUE(lines[1].starts_with("korvand: usage: korvand ")) << lines[1];
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedArguments,
-                         ::testing::Values("--fps", "--fps x", "--fps -1", "--fps 1001",
-                                           "--fps 10x", "--fps ' 5'", "--fps=", "--frames 5", "-v",
-                                           "-hV", "--he", "stray", "--mute extra",
-                                           "--alt-keys --nope"));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedArguments,
+    ::testing::Values("--fps", "--fps x", "--fps -1", "--fps 1001", "--fps 10x", "--fps ' 5'",
+                      "--fps=", "--frames 5", "-v", "-hV", "--he", "stray", "--mute extra",
+                      "--alt-keys --nope", "--check", "--check --mute", "--replay", "--record",
+                      "--replay=", "--record=", "--replay 1 --record x", "--replay 1 --alt-keys",
+                      "--replay 1 --fps 20", "--scores --replay 1", "--scores --record x"));
 
 TEST_F(Options, AcceptedFramesPerSecondStillNeedATerminal) {
   // Parsed fine, then refused for the missing terminal: status 1, not 2.
@@ -136,6 +140,86 @@ TEST_F(Options, WithoutATerminalItSaysSoInOneLineAndDrawsNothing) {
   EXPECT_TRUE(stderr_text.output.starts_with("korvand: ")) << stderr_text.output;
   EXPECT_NE(stderr_text.output.find("not a terminal"), std::string::npos);
   EXPECT_EQ(stderr_text.output.find('\n'), stderr_text.output.size() - 1) << stderr_text.output;
+}
+
+// Replays checked with no terminal: each game's score and whether it played
+// as recorded; a file that is no good replay refused in one line, status 2.
+class ReplayCheck : public Options {
+ protected:
+  static std::string GoldenGame(const std::string& name) {
+    return std::string(KORVAND_SOURCE_DIR) + "/tests/games/" + name + ".replay";
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (files_.path() / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  test_support::ScratchDir files_;
+};
+
+TEST_F(ReplayCheck, AGoldenGameChecksAsRecorded) {
+  const CommandResult result =
+      Run("--replay " + Quoted(GoldenGame("golden_two_games")) + " --check");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output,
+            "game 1: score 33800 in 1494 frames: as recorded\n"
+            "game 2: score 2600 in 230 frames: as recorded\n");
+}
+
+TEST_F(ReplayCheck, AGameThatPlaysDifferentlyNamesItsFirstFrameAndFails) {
+  platform::ReplayReading reading = platform::ReadReplay(Read(GoldenGame("plain")));
+  ASSERT_TRUE(reading.replay);
+  reading.replay->games[0].frame_digests[16] ^= 1;
+  const std::string path = Write("changed.replay", platform::WriteReplay(*reading.replay));
+  const CommandResult result = Run("--replay " + Quoted(path) + " --check");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "game 1: recorded score 800 in 594 frames: differs: frame 17 differs\n");
+}
+
+struct BadReplay {
+  const char* name;
+  std::string text;
+  const char* message;  // what the one line says after the file's name
+};
+
+TEST_F(ReplayCheck, ABadFileIsRefusedInOneLineWithStatus2) {
+  const std::string good = Read(GoldenGame("f1_in_explosion"));
+  ASSERT_FALSE(good.empty());
+  std::string changed = good;
+  changed.replace(changed.find("score 1000"), 10, "score 1100");
+  const BadReplay cases[] = {
+      {"scores.json", "{\"games\": []}\n", " is not a replay file"},
+      {"cut.replay", good.substr(0, good.size() / 2), " is truncated: "},
+      {"new.replay", "korvand-replay 7\ngame\n", " is a replay of a newer version (format 7;"},
+      {"changed.replay", changed, " is damaged: game 1 does not match its checksum"},
+  };
+  for (const BadReplay& bad : cases) {
+    const std::string path = Write(bad.name, bad.text);
+    for (const char* check : {" --check", ""}) {
+      const CommandResult result = Run("--replay " + Quoted(path) + check, "2>&1");
+      EXPECT_EQ(result.status, 2) << bad.name << check;
+      const std::vector<std::string> lines = Lines(result.output);
+      ASSERT_EQ(lines.size(), 1u) << bad.name << ": " << result.output;
+      EXPECT_TRUE(lines[0].starts_with("korvand: " + path + bad.message)) << lines[0];
+    }
+  }
+  const CommandResult missing = Run("--replay " + Quoted(Write("x", "") + "-missing"), "2>&1");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(missing.output.starts_with("korvand: cannot read ")) << missing.output;
+}
+
+TEST_F(ReplayCheck, ScoresWithNoneKeptYetSayItInOneLine) {
+  const CommandResult result =
+      test_support::RunShell("XDG_STATE_HOME=" + Quoted(files_.path().string()) + " " +
+                             Quoted(KorvandBinary()) + " --scores </dev/null");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(Lines(result.output).size(), 1u) << result.output;
 }
 
 }  // namespace

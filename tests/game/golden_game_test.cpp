@@ -1,8 +1,10 @@
 // A recorded run of two whole games, compared with golden files: every tone
-// and sound stop, a handful of screens (cells, colours, cursor) and the
-// shape of the run. The first game is a busy gunner that steers, hits and
-// earns bonuses until the clock runs out; the answer plays again; the second
-// ends with F1 and the answer ends the program.
+// and sound stop with its time, a handful of screens as text (cells,
+// colours, cursor) and the shape of the run; and its replay, kept with the
+// other golden games in tests/games/, which CI checks with the program's
+// --replay FILE --check frame by frame. The first game is a busy gunner
+// that steers, hits and earns bonuses until the clock runs out; the answer
+// plays again; the second ends with F1 and the answer ends the program.
 //
 // The golden files change only on purpose:
 //   KORVAND_REGENERATE_GOLDEN=1 ./build/tests/game_tests --gtest_filter='GoldenGame.*'
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/replay/game_recorder.h"
 #include "hosts/terminal/glyphs.h"
 #include "hosts/terminal/utf8.h"
 #include "tests/game/harness.h"
@@ -28,6 +31,8 @@ using platform::keys::kUp;
 
 const std::filesystem::path kGoldenDir =
     std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "game" / "golden";
+const std::filesystem::path kGamesDir =
+    std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "games";
 
 bool Regenerating() {
   const char* flag = std::getenv("KORVAND_REGENERATE_GOLDEN");
@@ -70,10 +75,11 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Compares `actual` with the golden file `name`, or rewrites it.
-void ExpectGolden(const std::string& name, const std::string& actual) {
-  const std::filesystem::path path = kGoldenDir / name;
+void ExpectGolden(const std::string& name, const std::string& actual,
+                  const std::filesystem::path& dir = kGoldenDir) {
+  const std::filesystem::path path = dir / name;
   if (Regenerating()) {
-    std::filesystem::create_directories(kGoldenDir);
+    std::filesystem::create_directories(dir);
     std::ofstream(path, std::ios::binary) << actual;
     return;
   }
@@ -143,6 +149,7 @@ class GoldenGame : public ::testing::Test {
   }
 
   Harness run;
+  replay::GameRecorder recorder{run.platform, run.game, {}};
   int game = 1;
   long second_game_frames = 0;
   bool answered = false;
@@ -194,6 +201,15 @@ TEST_F(GoldenGame, TwoWholeGamesPlayAsRecorded) {
   ExpectGolden("summary.txt", summary.str());
   // What makes the recording worth having: the first game earned bonuses.
   EXPECT_GE(run.End(594).state.bonus_count, 1);
+}
+
+TEST_F(GoldenGame, TheRunsReplayIsKeptWithTheGoldenGames) {
+  platform::Replay recorded;
+  recorder.on_game_over = [&](const platform::RecordedGame& g) { recorded.games.push_back(g); };
+  ASSERT_EQ(run.Run(), Ended::kExit);
+  ASSERT_EQ(recorded.games.size(), 2u);
+  EXPECT_EQ(recorded.games[1].score, static_cast<long>(run.state().score));
+  ExpectGolden("golden_two_games.replay", platform::WriteReplay(recorded), kGamesDir);
 }
 
 }  // namespace

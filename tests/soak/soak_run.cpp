@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "app/replay/game_recorder.h"
+#include "app/replay/replay_game.h"
 #include "game/game.h"
 #include "game/operations.h"
 #include "hosts/scripted/scripted_host.h"
@@ -80,6 +82,14 @@ class Soak {
     host_.OnFrame([this](long frame) { OnFrame(frame); });
     host_.on_time_of_day = [this](Micros time) { OnSeed(time); };
     host_.on_key = [this] { OnKey(); };
+    if (profile.replay) {
+      recorder_.emplace(platform_, game_,
+                        platform::PlatformOptions{.frames_per_second = profile.frames_per_second,
+                                                  .alt_keys = profile.alt_keys});
+      recorder_->on_game_over = [this](const platform::RecordedGame& g) {
+        recorded_.games.push_back(g);
+      };
+    }
   }
 
   RunReport Run() {
@@ -95,6 +105,8 @@ class Soak {
     } catch (...) {
       report_.failure = "an unexpected exception left the program" + Where();
     }
+    if (profile_.replay && report_.failure.empty())
+      ReplayEveryGame();
     report_.stats = stats_;
     return std::move(report_);
   }
@@ -415,6 +427,27 @@ class Soak {
       host_.Press(keys::kF10);
   }
 
+  // Every recorded game, through the file's text, replayed on a fresh host.
+  void ReplayEveryGame() {
+    const platform::ReplayReading reading = platform::ReadReplay(platform::WriteReplay(recorded_));
+    if (!reading.replay || !(*reading.replay == recorded_)) {
+      report_.failure = "the recording does not read back as written: " + reading.detail;
+      return;
+    }
+    for (std::size_t i = 0; i < recorded_.games.size(); ++i) {
+      hosts::ScriptedHost host;
+      const replay::ReplayOutcome outcome = replay::ReplayGame(host, recorded_.games[i]);
+      if (!outcome.matched) {
+        std::ostringstream out;
+        out << "game " << i + 1
+            << " of the run does not replay as recorded: " << outcome.difference;
+        report_.failure = out.str();
+        return;
+      }
+      ++stats_.games_replayed;
+    }
+  }
+
   // The program's own way out: the screen cleared in grey on black, the
   // sound stopped.
   void CheckExit() {
@@ -450,6 +483,8 @@ class Soak {
   bool in_explosion_ = false;
   bool at_question_ = false;
   std::optional<platform::Screen> first_instructions_;
+  std::optional<replay::GameRecorder> recorder_;
+  platform::Replay recorded_;
 };
 
 }  // namespace
@@ -497,6 +532,7 @@ RunStats& RunStats::operator+=(const RunStats& o) {
   keys_at_boundaries += o.keys_at_boundaries;
   replays += o.replays;
   exits += o.exits;
+  games_replayed += o.games_replayed;
   return *this;
 }
 

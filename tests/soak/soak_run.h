@@ -22,6 +22,7 @@ struct RunProfile {
   int frames_per_second = 10;
   bool alt_keys = false;
   platform::Micros time_of_day = 0;
+  bool replay = false;  // records every game and replays it, each frame checked
 
   static RunProfile FromSeed(std::uint64_t seed);
   std::string Describe() const;
@@ -44,6 +45,7 @@ struct RunStats {
   long keys_at_boundaries = 0;
   int replays = 0;
   int exits = 0;  // the player declined another game
+  int games_replayed = 0;
 
   RunStats& operator+=(const RunStats& other);
 };

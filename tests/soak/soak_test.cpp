@@ -25,10 +25,13 @@ std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {
 TEST(Soak, WholeRunsWithRandomKeysKeepEveryRule) {
   const std::uint64_t first_seed = FromEnvironment("KORVAND_SOAK_SEED", kCiSeed);
   const long runs = static_cast<long>(FromEnvironment("KORVAND_SOAK_RUNS", kCiRuns));
+  // KORVAND_SOAK_REPLAY=1: every game is also recorded and replayed exactly.
+  const bool replay = FromEnvironment("KORVAND_SOAK_REPLAY", 0) == 1;
   RunStats total;
   int failures = 0;
   for (long i = 0; i < runs && failures < kFailuresShown; ++i) {
-    const RunProfile profile = RunProfile::FromSeed(first_seed + i);
+    RunProfile profile = RunProfile::FromSeed(first_seed + i);
+    profile.replay = replay;
     const RunReport report = SoakRun(profile);
     total += report.stats;
     if (!report.failure.empty()) {
@@ -44,7 +47,8 @@ TEST(Soak, WholeRunsWithRandomKeysKeepEveryRule) {
             << " frames, " << total.hits << " hits, " << total.torpedoes << " torpedoes, "
             << total.clock_endings << " clock endings, " << total.f1_endings << " F1 endings, "
             << total.three_bonus_games << " games with three bonuses, " << total.replays
-            << " replays, " << total.exits << " exits, " << total.keys << " keys ("
+            << " replays, " << total.exits << " exits, " << total.games_replayed
+            << " games recorded and replayed exactly, " << total.keys << " keys ("
             << total.keys_in_explosions << " in explosions, " << total.keys_in_line_input
             << " in line input, " << total.keys_at_boundaries << " at boundaries)\n";
 

@@ -1,0 +1,30 @@
+// Plays a recorded game again on any host, from the state it started in,
+// with its keys where they were taken, and compares every frame's screen,
+// the game-over screen and the tones with the record.
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+#include "platform/replay_file.h"
+
+namespace korvand::replay {
+
+struct ReplayOptions {
+  bool stop_at_difference = true;  // false: play on to the end, as a show
+  platform::Micros linger = 0;     // how long the game-over screen stays
+};
+
+struct ReplayOutcome {
+  bool usable = true;      // false: the record's start cannot be set up
+  bool matched = true;     // every digest as recorded
+  std::string difference;  // the first, e.g. "frame 17 differs"
+  long frames = 0;
+  long score = 0;
+};
+
+// Throws what the host throws to end the program (ProgramEnd).
+ReplayOutcome ReplayGame(platform::Host& host, const platform::RecordedGame& game,
+                         const ReplayOptions& options = {});
+
+}  // namespace korvand::replay

@@ -1,0 +1,32 @@
+// A recorded game shown on a real host at its own pace. The game's keys
+// come from the record, so the player's keys steer nothing: Escape or q
+// ends the show, Space pauses it and goes on, with the clock held meanwhile.
+#pragma once
+
+#include "hosts/replay/forwarding_host.h"
+
+namespace korvand::hosts {
+
+class PlaybackHost final : public ForwardingHost {
+ public:
+  using ForwardingHost::ForwardingHost;
+
+  void Wait(platform::Micros deadline) override;
+  std::optional<platform::Key> TakeKey() override;
+  platform::Micros Now() override;
+  void SoundPlay(const platform::Tone& tone) override;
+  void StepBoundary() override;
+
+  [[nodiscard]] bool paused() const { return paused_; }
+
+ private:
+  // Acts on the keys that came; throws ProgramEnd (status 0) for Escape or q.
+  void TakeControlKeys();
+  void HoldWhilePaused();
+
+  bool paused_ = false;
+  platform::Micros pause_began_ = 0;  // on the inner clock
+  platform::Micros paused_for_ = 0;   // all pauses so far
+};
+
+}  // namespace korvand::hosts

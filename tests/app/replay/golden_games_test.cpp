@@ -1,0 +1,169 @@
+// The golden games of tests/games/, played here from their scripts: each
+// recording must come out exactly as kept, and each shows what it was
+// recorded for. CI also replays the files with the built program's
+// --check, so a change of the game's behaviour names its first frame.
+//
+// The recordings change only on purpose:
+//   KORVAND_REGENERATE_GOLDEN=1 ./build/tests/replay_tests --gtest_filter='GoldenGames.*'
+// rewrites them from the games as they now play; review the diff first.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/replay/replay_game.h"
+#include "tests/app/replay/recorded_run.h"
+
+namespace korvand::testing {
+namespace {
+
+using platform::keys::kEscape;
+using platform::keys::kF1;
+using platform::keys::kLeft;
+using platform::keys::kRight;
+using platform::keys::kSpace;
+using platform::keys::kUp;
+
+const std::filesystem::path kGamesDir =
+    std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "games";
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Compares the run's recording with tests/games/<name>.replay, or rewrites it.
+void ExpectRecording(const std::string& name, const RecordedRun& run) {
+  const std::string text = platform::WriteReplay({run.games});
+  const std::filesystem::path path = kGamesDir / (name + ".replay");
+  const char* flag = std::getenv("KORVAND_REGENERATE_GOLDEN");
+  if (flag != nullptr && std::string(flag) == "1") {
+    std::filesystem::create_directories(kGamesDir);
+    std::ofstream(path, std::ios::binary) << text;
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
+  EXPECT_EQ(ReadFile(path), text) << "the games no longer play as " << path << " recorded";
+  for (const platform::RecordedGame& game : run.games) {
+    hosts::ScriptedHost host;
+    const replay::ReplayOutcome outcome = replay::ReplayGame(host, game);
+    EXPECT_TRUE(outcome.matched) << name << ": " << outcome.difference;
+  }
+}
+
+bool ExplosionShown(const Screen& screen) {
+  for (int row = 4; row <= 10; row += 2) {
+    for (int col = 1; col <= 80; ++col) {
+      const std::uint8_t ch = screen.at(row, col).ch;
+      if (ch == 0xDB || ch == 0xB2 || ch == 0xB1 || ch == 0xB0)
+        return true;
+    }
+  }
+  return false;
+}
+
+// Steers and fires at chosen frames, then lets the clock run out.
+TEST(GoldenGames, APlainGame) {
+  RecordedRun run(TimeOfDay(9, 30, 41));
+  run.host.TypeAt(kSecond, "x");
+  run.host.TypeAt(2 * kSecond, "\r");
+  run.on_frame = [&run](long frame) {
+    if (frame == 20 || frame == 230)
+      run.host.Press(kLeft);
+    if (frame == 35 || frame == 260)
+      run.host.Press(kUp);
+    if (frame == 120)
+      run.host.Press(kRight);
+    if (frame == 140)
+      run.host.Press(kUp);
+    if (frame % 25 == 0)
+      run.host.Press(platform::keys::kF10);
+  };
+  AnswerQuestions(run, {"n\r"});
+  run.Run();
+  ASSERT_EQ(run.games.size(), 1u);
+  EXPECT_EQ(run.games[0].frame_digests.size(), 594u);  // no bonus: the whole 60 units
+  EXPECT_LT(run.games[0].score, 3000);
+  ExpectRecording("plain", run);
+}
+
+TEST(GoldenGames, AGameWithAllThreeBonuses) {
+  RecordedRun run(TimeOfDay(10, 15, 7));
+  run.host.TypeAt(0, "x\r");
+  Gunner(run);
+  AnswerQuestions(run, {"n\r"});
+  run.Run();
+  ASSERT_EQ(run.games.size(), 1u);
+  EXPECT_GE(run.games[0].score, 9000);
+  EXPECT_EQ(run.state().bonus_count, 3);
+  EXPECT_EQ(run.games[0].frame_digests.size(), 594u + 3 * 300u);
+  ExpectRecording("three_bonuses", run);
+}
+
+// F1 handled at a step boundary of the explosion's shades.
+TEST(GoldenGames, AGameEndedByF1DuringAnExplosion) {
+  RecordedRun run(TimeOfDay(18, 2, 33));
+  run.host.TypeAt(0, "x\r");
+  Gunner(run);
+  bool pressed = false;
+  run.host.OnStepBoundary([&run, &pressed] {
+    if (!pressed && run.platform.frames_begun() > 100 && ExplosionShown(run.screen())) {
+      pressed = true;
+      run.host.Press(kF1);
+    }
+  });
+  // The question after F1: answered from the boundary hook would race it,
+  // so the answer waits in the script, long after the game has ended.
+  run.host.TypeAt(300 * kSecond, "n\r");
+  run.Run();
+  ASSERT_TRUE(pressed);
+  ASSERT_EQ(run.games.size(), 1u);
+  EXPECT_LT(run.games[0].frame_digests.size(), 594u);
+  ExpectRecording("f1_in_explosion", run);
+}
+
+// With --alt-keys: Space fires and Escape ends the second game; the answer
+// and the next game's Enter are typed during play, so the question and the
+// instructions take them from the key buffer at once.
+TEST(GoldenGames, AltKeysWithKeysTypedAheadIntoTheQuestion) {
+  RecordedRun run(TimeOfDay(23, 59, 50), 10, true);
+  run.host.TypeAt(0, "x\r");
+  long game_frames = 0;
+  int game = 1;
+  run.on_frame = [&](long) {
+    ++game_frames;
+    if (game_frames % 30 == 0)
+      run.host.Press(kSpace);
+    if (game_frames == 50)
+      run.host.Press(kRight);
+    if (game_frames == 90)
+      run.host.Press(kUp);
+    if (game == 1 && game_frames == 400)
+      run.host.TypeAt(run.host.Now(), "y\r\r");
+    if (game == 2 && game_frames == 150) {
+      run.host.Press(kEscape);
+      run.host.TypeAt(run.host.Now() + 5 * kSecond, "n\r");
+    }
+  };
+  run.recorder.on_game_over = [&](const platform::RecordedGame& g) {
+    run.games.push_back(g);
+    ++game;
+    game_frames = 0;
+  };
+  run.Run();
+  ASSERT_EQ(run.games.size(), 2u);
+  EXPECT_TRUE(run.games[1].alt_keys);
+  EXPECT_EQ(run.games[0].frame_digests.size(), 594u);
+  EXPECT_EQ(run.games[1].frame_digests.size(), 150u);
+  // The second game's Enter waited in the key buffer as it began.
+  EXPECT_EQ(run.games[1].carried.keyboard.buffered,
+            std::vector<platform::Key>{platform::keys::kEnter});
+  ExpectRecording("alt_keys_typed_ahead", run);
+}
+
+}  // namespace
+}  // namespace korvand::testing

@@ -1,0 +1,74 @@
+// A scripted run with a recorder listening: every game that reached its
+// game-over question, as its replay would keep it.
+#pragma once
+
+#include <vector>
+
+#include "app/replay/game_recorder.h"
+#include "tests/game/harness.h"
+
+namespace korvand::testing {
+
+class RecordedRun {
+ public:
+  explicit RecordedRun(Micros time_of_day = TimeOfDay(10, 15, 7), int fps = 10,
+                       bool alt_keys = false)
+      : host(time_of_day),
+        options{.frames_per_second = fps, .alt_keys = alt_keys},
+        platform(host, options),
+        game(platform),
+        recorder(platform, game, options) {
+    recorder.on_game_over = [this](const platform::RecordedGame& g) { games.push_back(g); };
+    host.OnFrame([this](long frame) {
+      if (on_frame)
+        on_frame(frame);
+    });
+  }
+
+  // Runs the program until it exits or the script runs out.
+  void Run() {
+    try {
+      platform::PlatformRun(host, [this] { game::RunProgram(game); });
+    } catch (const hosts::ScriptEnded&) {
+    }
+  }
+
+  const Screen& screen() const { return platform.screen(); }
+  const GameState& state() const { return game.state(); }
+
+  ScriptedHost host;
+  platform::PlatformOptions options;
+  platform::Platform platform;
+  game::Game game;
+  replay::GameRecorder recorder;
+  std::vector<platform::RecordedGame> games;
+  std::function<void(long)> on_frame;
+};
+
+// Types `answers` in turn, one at each game-over question, a second after
+// it is asked; after the last the script ends.
+inline void AnswerQuestions(RecordedRun& run, std::vector<std::string> answers) {
+  run.host.OnStepBoundary([&run, answers, next = std::size_t{0}, asked = false]() mutable {
+    const bool now_asked = Text(run.screen(), 2, 3, 18) == "try again? (Y/N)";
+    if (now_asked && !asked && next < answers.size())
+      run.host.TypeAt(run.host.Now() + kSecond, answers[next++]);
+    asked = now_asked;
+  });
+}
+
+// Fires whenever a torpedo fired now would meet the current ship.
+inline void Gunner(RecordedRun& run) {
+  run.on_frame = [&run](long) {
+    const GameState& s = run.state();
+    if (s.torpedo_live != 0 || s.ship_row == 1)
+      return;
+    const float frames_to_lane = (20 - s.ship_row) / 2;
+    const float col = s.ship_col + s.ship_step * (frames_to_lane + 1);
+    const float len = static_cast<float>(run.game.sprites().at(s.ship_kind, 1).size());
+    const float target = s.sight_col + 5;
+    if (col >= 3 && col <= 70 && col <= target && target <= col + len - 1)
+      run.host.Press(platform::keys::kF10);
+  };
+}
+
+}  // namespace korvand::testing
