@@ -119,20 +119,25 @@ using test_support::ShipDraw;
 
 namespace korvand::testing {
 
+// Whether a torpedo fired now would meet the current ship on its lane.
+template <typename Run>
+bool FiringNowHits(const Run& run) {
+  const GameState& s = run.state();
+  if (s.torpedo_live != 0 || s.ship_row == 1)
+    return false;
+  const float frames_to_lane = (20 - s.ship_row) / 2;
+  const float col = s.ship_col + s.ship_step * (frames_to_lane + 1);
+  const float len = static_cast<float>(run.game.sprites().at(s.ship_kind, 1).size());
+  const float target = s.sight_col + 5;
+  return col >= 3 && col <= 70 && col <= target && target <= col + len - 1;
+}
+
 // A gunner that never moves the sight: it fires whenever a torpedo fired now
 // would meet the current ship on its lane.
 inline void FireWhenSure(Harness& run) {
   run.on_frame = [&run](long) {
-    const GameState& s = run.state();
-    if (s.torpedo_live != 0 || s.ship_row == 1)
-      return;
-    const float frames_to_lane = (20 - s.ship_row) / 2;
-    const float col = s.ship_col + s.ship_step * (frames_to_lane + 1);
-    const float len = static_cast<float>(run.game.sprites().at(s.ship_kind, 1).size());
-    const float target = s.sight_col + 5;
-    if (col >= 3 && col <= 70 && col <= target && target <= col + len - 1) {
+    if (FiringNowHits(run))
       run.host.Press(platform::keys::kF10);
-    }
   };
 }
 

@@ -59,14 +59,7 @@ inline void AnswerQuestions(RecordedRun& run, std::vector<std::string> answers) 
 // Fires whenever a torpedo fired now would meet the current ship.
 inline void Gunner(RecordedRun& run) {
   run.on_frame = [&run](long) {
-    const GameState& s = run.state();
-    if (s.torpedo_live != 0 || s.ship_row == 1)
-      return;
-    const float frames_to_lane = (20 - s.ship_row) / 2;
-    const float col = s.ship_col + s.ship_step * (frames_to_lane + 1);
-    const float len = static_cast<float>(run.game.sprites().at(s.ship_kind, 1).size());
-    const float target = s.sight_col + 5;
-    if (col >= 3 && col <= 70 && col <= target && target <= col + len - 1)
+    if (FiringNowHits(run))
       run.host.Press(platform::keys::kF10);
   };
 }
