@@ -2,34 +2,46 @@
 # The real game in a detached tmux pane of 80 x 25, measured from outside:
 # CPU time per second (all its threads, from /proc/PID/task/*/schedstat)
 # and wakeups per second (voluntary context switches) on the title, at the
-# instructions prompt, in play with no keys and with a key every 100 ms,
-# and at the game-over question; the bytes per second the terminal
-# receives (tmux pipe-pane); peak resident memory (VmHWM); and the time
-# from start to the first drawn screen. It reads /proc and tmux only, and
-# prints one line per figure.
+# instructions prompt, in play with no keys and with a key every 100 ms (F10
+# every 1.2 s), and at the game-over question; the bytes per second the
+# terminal receives (tmux pipe-pane); memory in play (peak resident, and
+# the proportional and private dirty share from /proc/PID/smaps_rollup);
+# the time from start to the first drawn screen; and the time from SIGTERM
+# and SIGHUP in play to the terminal given back and to the program's end.
+# Beside them, from the same run: the same window of play for the Debian
+# terminal games that are installed (moon-buggy, bastet, ninvaders, nsnake),
+# and a floor: a loop that only waits 100 ms on its terminal and writes 14
+# bytes, ten times a second. It reads /proc and tmux only, and prints one
+# line per figure: the median of the runs, their range, and the 1-minute
+# load average at the end of each window (median and range).
 #
-# Usage: bench/measure-real.sh [--mute | --sound] [BINARY]
+# Usage: bench/measure-real.sh [--mute | --sound | --pulse] [BINARY]
 #   --mute   (default) the game runs with --mute
 #   --sound  the game opens the sound device as SDL finds it; on a machine
 #            without one, SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 #            stands in for a device that takes samples in real time
+#   --pulse  the script starts a PulseAudio server of its own with a null
+#            sink (pulseaudio, from the package of that name) and the game
+#            plays through it; the server ends with the script
 #   BINARY   the program to measure (default build-bench/korvand, which
 #            `make bench` builds in Release)
 # WINDOW=seconds per window (default 5); RUNS=runs of the whole sequence
-# (default 3), each figure the median of the runs (peak memory the
-# largest); STARTS=starts timed for the first screen (default 9, the runs'
-# own starts among them).
+# (default 5); STARTS=starts timed for the first screen (default 9, the
+# runs' own starts among them); EXITS=starts ended by each signal (default
+# 5); PEERS=0 leaves the other games and the floor out.
 set -euo pipefail
 
 mode=--mute
-if [[ ${1:-} == --mute || ${1:-} == --sound ]]; then
+if [[ ${1:-} == --mute || ${1:-} == --sound || ${1:-} == --pulse ]]; then
   mode=$1
   shift
 fi
 binary=${1:-build-bench/korvand}
 window=${WINDOW:-5}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 starts=${STARTS:-9}
+exits=${EXITS:-5}
+peers=${PEERS:-1}
 ((starts < runs)) && starts=$runs
 game_args=()
 [[ $mode == --mute ]] && game_args+=(--mute)
@@ -37,12 +49,20 @@ game_args=()
 [[ -x $binary ]] || { echo "no program at $binary (run make bench first)" >&2; exit 1; }
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 command -v tmux >/dev/null || { echo "tmux is needed" >&2; exit 1; }
+command -v perl >/dev/null || { echo "perl is needed" >&2; exit 1; }
+# A program just built is dirty in the page cache, which smaps counts as
+# its private dirty memory until the pages are written out.
+sync "$binary"
 
 work=$(mktemp -d)
-socket=korvand-measure-$$
-tmx() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+# The server's socket lives in the scratch directory, which goes at the end.
+tmx() { tmux -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
+pulse_env=(env "XDG_RUNTIME_DIR=$work/pulse" "HOME=$work/pulse")
 cleanup() {
   tmx kill-server 2>/dev/null || true
+  if [[ $mode == --pulse ]]; then
+    "${pulse_env[@]}" pulseaudio --kill 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,8 +73,18 @@ set -g default-terminal tmux-256color
 set -g history-limit 100
 EOF
 
-# The pane waits for one Enter, notes the time, then becomes the game, so
-# the clock starts just before the program does.
+# The games it ends keep their scores in the scratch directory, not the home.
+launch_env=(LANG=C.UTF-8 "XDG_STATE_HOME=$work/state")
+if [[ $mode == --pulse ]]; then
+  command -v pulseaudio >/dev/null || { echo "pulseaudio is needed for --pulse" >&2; exit 1; }
+  mkdir -m 700 "$work/pulse"
+  "${pulse_env[@]}" pulseaudio --start --exit-idle-time=-1 -n -L module-null-sink \
+    -L module-native-protocol-unix 2>/dev/null
+  launch_env+=("PULSE_SERVER=unix:$work/pulse/pulse/native" SDL_AUDIODRIVER=pulseaudio)
+fi
+
+# The pane waits for one Enter, notes the time, then becomes the program,
+# so the clock starts just before the program does.
 cat >"$work/launch.sh" <<'EOF'
 #!/usr/bin/env bash
 read -r _
@@ -63,6 +93,23 @@ shift
 exec "$@"
 EOF
 chmod +x "$work/launch.sh"
+
+# Reads the pane's stream and notes when the terminal's second screen is
+# left: the moment the program has given the terminal back.
+cat >"$work/given-back.pl" <<'EOF'
+use strict; use Time::HiRes qw(time);
+my ($log, $stamp) = @ARGV;
+open(my $out, '>>', $log) or die; binmode $out; $out->autoflush(1);
+binmode STDIN; my $tail = '';
+while (sysread(STDIN, my $bytes, 65536)) {
+  print $out $bytes;
+  if (index($tail . $bytes, "\e[?1049l") >= 0 && ! -e $stamp) {
+    open(my $s, '>', "$stamp.part") or die; printf $s "%.6f\n", time; close $s;
+    rename("$stamp.part", $stamp);
+  }
+  $tail = substr($tail . $bytes, -8);
+}
+EOF
 
 micros() { local t=$EPOCHREALTIME; echo $((10#${t/./})); }
 micros_of() { local t=$1; echo $((10#${t/./})); }
@@ -86,17 +133,18 @@ wait_for_text() {  # pane, text: up to 5 s
 # The game's main thread blocked in ppoll with no timeout: a wait for a
 # key, which the platform begins only after the screen has been sent.
 waiting_for_key() {
-  local nr a1 a2 a3 rest
-  read -r nr a1 a2 a3 rest <"/proc/$1/syscall" 2>/dev/null || return 1
+  local nr a3
+  read -r nr _ _ a3 _ <"/proc/$1/syscall" 2>/dev/null || return 1
   [[ $nr == 271 && $a3 == 0x0 ]]
 }
 
-# Starts the game in a new window; sets pane, pid and first_screen_ms.
+# Starts the game in a new window; sets pane, pid, log and first_screen_ms.
 start_game() {
-  local name=$1 log=$2 started stamp
+  local name=$1 started stamp
+  log=$work/$name.log
   read -r pane pid < <(tmx new-window -d -P -F '#{pane_id} #{pane_pid}' -n "$name" \
-    "exec env LANG=C.UTF-8 $work/launch.sh $work/start-$name $binary ${game_args[*]}")
-  tmx pipe-pane -o -t "$pane" "cat >>$log"
+    "exec env ${launch_env[*]} $work/launch.sh $work/start-$name $binary ${game_args[*]}")
+  tmx pipe-pane -o -t "$pane" "exec perl $work/given-back.pl $log $work/back-$name"
   until [[ $(cut -d' ' -f3 "/proc/$pid/stat") == S ]]; do sleep 0.01; done
   rm -f "$work/start-$name"
   tmx send-keys -t "$pane" Enter
@@ -106,6 +154,14 @@ start_game() {
   started=$(micros_of "$(<"$work/start-$name")")
   first_screen_ms=$(awk -v d=$((stamp - started)) 'BEGIN { printf "%.1f", d / 1000 }')
   wait_for_text "$pane" "P R E S S   A N Y   K E Y"
+}
+
+# From the title into play.
+enter_play() {
+  tmx send-keys -t "$pane" x
+  wait_for_text "$pane" "Press RETURN key to begin"
+  tmx send-keys -t "$pane" Enter
+  wait_for_text "$pane" "score"
 }
 
 cpu_ns() {
@@ -126,9 +182,17 @@ switches() {
   done
   echo "$total"
 }
+# Ended (a zombie, not yet reaped by tmux) or gone.
+ended_or_gone() {
+  local state
+  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 0
+  [[ $state == Z ]]
+}
+load_average() { local one rest; read -r one rest </proc/loadavg; echo "$one"; }
 
 # One window: CPU, wakeups and bytes, while `keys` (a function) runs or
-# the game is left alone; the figures are kept under `label`.
+# the program is left alone; the figures are kept under `label`, one line
+# a run: per cent of a core, wakeups a second, bytes a second, load.
 declare -A figures
 labels=()
 measure() {
@@ -143,24 +207,27 @@ measure() {
   cpu1=$(cpu_ns) sw1=$(switches) b1=$(stat -c %s "$log") t1=$(micros)
   [[ -v "figures[$label]" ]] || labels+=("$label")
   figures[$label]+=$(awk -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v b=$((b1 - b0)) \
-    -v t=$((t1 - t0)) 'BEGIN { printf "%.4f %.2f %.1f\n", c / (t * 10), s * 1e6 / t, b * 1e6 / t }')$'\n'
+    -v t=$((t1 - t0)) -v l="$(load_average)" \
+    'BEGIN { printf "%.4f %.2f %.1f %s\n", c / (t * 10), s * 1e6 / t, b * 1e6 / t, l }')$'\n'
 }
 
-# The median of column `column` of the lines on standard input.
-median() {
-  awk -v k="$1" 'NF { v[++n] = $k } END {
+# "median (least to most)" of column `column` of the lines on standard
+# input, each value printed with `format`.
+spread() {
+  awk -v k="$1" -v f="$2" 'NF { v[++n] = $k } END {
     for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { x = v[j]; v[j] = v[j - 1]; v[j - 1] = x }
-    print (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'
+    m = (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    printf f " (" f " to " f ")", m, v[1], v[n] }'
 }
 
-# A key every 100 ms for the window: Right, F10, Left, F10, ...
+# A key every 100 ms for the window: F10, then eleven that steer the sight.
 keys_every_100ms() {
-  local start=$1 next=$1 end=$(($1 + window * 1000000)) i=0 now
-  local -a cycle=(Right F10 Left F10)
+  local next=$1 end=$(($1 + window * 1000000)) i=0 now
+  local -a cycle=(F10 Right Left Right Left Right Left Right Left Right Left Up)
   while :; do
     next=$((next + 100000))
     ((next > end)) && break
-    tmx send-keys -t "$pane" "${cycle[i++ % 4]}"
+    tmx send-keys -t "$pane" "${cycle[i++ % 12]}"
     now=$(micros)
     ((next > now)) && sleep "$(printf '0.%06d' $((next - now)))"
   done
@@ -169,16 +236,33 @@ keys_every_100ms() {
   return 0
 }
 
+# Memory as the system pays for it, in kB: peak resident, resident,
+# proportional and private dirty.
+declare -a memory
+note_memory() {
+  local hwm key value rss=0 pss=0 dirty=0
+  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+  while read -r key value _; do
+    case $key in
+      Rss:) rss=$value ;;
+      Pss:) pss=$value ;;
+      Private_Dirty:) dirty=$value ;;
+    esac
+  done <"/proc/$pid/smaps_rollup"
+  memory+=("$hwm $rss $pss $dirty")
+}
+
 tmx new-session -d -s measure -x 80 -y 25 -n idle "cat"
-echo "$(basename "$binary") ${game_args[*]:-(with sound)} in a tmux pane of 80 x 25:" \
-  "medians of $runs runs, windows of $window s"
+sound_name="(with sound)"
+[[ $mode == --pulse ]] && sound_name="(with sound through PulseAudio, a null sink)"
+echo "$(basename "$binary") ${game_args[*]:-$sound_name} in a tmux pane of 80 x 25:" \
+  "medians of $runs runs (least to most), windows of $window s; load average" \
+  "$(load_average) at the start"
 
 first_times=()
-hwm_largest=0
 threads_seen=0
 for ((run = 1; run <= runs; run++)); do
-  log=$work/run$run.log
-  start_game "run$run" "$log"
+  start_game "run$run"
   first_times+=("$first_screen_ms")
   sleep 2  # the sound device, if any, closes when the title waits idle
   measure "title"
@@ -188,37 +272,99 @@ for ((run = 1; run <= runs; run++)); do
   measure "instructions prompt"
   tmx send-keys -t "$pane" Enter
   wait_for_text "$pane" "score"
-  sleep 0.5
+  sleep 2
+  note_memory
   measure "play with no keys"
   measure "play with a key every 100 ms" keys_every_100ms
+  threads=$(ls "/proc/$pid/task" | wc -l)
+  ((threads > threads_seen)) && threads_seen=$threads
   tmx send-keys -t "$pane" F1
   wait_for_text "$pane" "try again? (Y/N)"
   sleep 2  # as on the title
   measure "game-over question"
-  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
-  ((hwm > hwm_largest)) && hwm_largest=$hwm
-  threads=$(ls "/proc/$pid/task" | wc -l)
-  ((threads > threads_seen)) && threads_seen=$threads
   tmx kill-window -t "$pane"
 done
 
 for label in "${labels[@]}"; do
-  printf 'cpu, %s: %.3f %% of a core (%.1f wakeups/s)\n' "$label" \
-    "$(median 1 <<<"${figures[$label]}")" "$(median 2 <<<"${figures[$label]}")"
+  printf 'cpu, %s: %s %% of a core, %s wakeups/s; load %s\n' "$label" \
+    "$(spread 1 %.3f <<<"${figures[$label]}")" "$(spread 2 %.1f <<<"${figures[$label]}")" \
+    "$(spread 4 %.2f <<<"${figures[$label]}")"
 done
 for label in "${labels[@]}"; do
-  printf 'bytes, %s: %.0f B/s\n' "$label" "$(median 3 <<<"${figures[$label]}")"
+  printf 'bytes, %s: %s B/s\n' "$label" "$(spread 3 %.0f <<<"${figures[$label]}")"
 done
-awk -v k="$hwm_largest" -v n="$threads_seen" 'BEGIN {
-  printf "peak resident memory: %.2f MiB (VmHWM %d kB, largest of the runs; %d threads at most)\n",
-         k / 1024, k, n }'
+memory_lines=$(printf '%s\n' "${memory[@]}")
+printf 'memory, 2 s into play: peak resident %s MiB, resident %s MiB, proportional (PSS) %s MiB, private dirty %s MiB (%d threads at most)\n' \
+  "$(awk '{ print $1 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" \
+  "$(awk '{ print $2 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" \
+  "$(awk '{ print $3 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" \
+  "$(awk '{ print $4 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" "$threads_seen"
+printf 'linked: %s\n' "$(ldd "$binary" | awk '/libstdc|libgcc_s/ { print $1 }' | tr '\n' ' ')"
 
 for ((run = runs + 1; run <= starts; run++)); do
-  start_game "start$run" "$work/start$run.log"
+  start_game "start$run"
   first_times+=("$first_screen_ms")
   tmx kill-window -t "$pane"
 done
-printf '%s\n' "${first_times[@]}" | sort -n | awk '
-  { t[NR] = $1 }
-  END { printf "first screen: %.1f ms from start (median of %d starts; %.1f to %.1f)\n",
-               (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2, NR, t[1], t[NR] }'
+printf 'first screen: %s ms from start (%d starts)\n' \
+  "$(printf '%s\n' "${first_times[@]}" | spread 1 %.1f)" "${#first_times[@]}"
+
+# A signal in play, a moment after a shot (its tone sounding where there is
+# sound): the milliseconds to the terminal given back (its second screen
+# left, as the pane's stream shows) and to the program's end.
+for signal in TERM HUP; do
+  times=()
+  for ((run = 1; run <= exits; run++)); do
+    start_game "sig$signal$run"
+    enter_play
+    sleep 1
+    tmx send-keys -t "$pane" F10
+    sleep 0.05
+    sent=$(micros)
+    kill -"$signal" "$pid"
+    while ! ended_or_gone "$pid"; do nap 0.0001; done
+    ended=$(micros)
+    for ((i = 0; i < 200; i++)); do
+      [[ -s $work/back-sig$signal$run ]] && break
+      sleep 0.01
+    done
+    back=$(micros_of "$(cat "$work/back-sig$signal$run" 2>/dev/null || echo 0)")
+    times+=("$(awk -v b=$((back - sent)) -v e=$((ended - sent)) 'BEGIN { printf "%.2f %.2f", b / 1000, e / 1000 }')")
+  done
+  lines=$(printf '%s\n' "${times[@]}")
+  printf 'SIG%s in play: terminal given back in %s ms, program ended in %s ms (%d starts)\n' \
+    "$signal" "$(spread 1 %.1f <<<"$lines")" "$(spread 2 %.1f <<<"$lines")" "$exits"
+done
+
+((peers == 0)) && exit 0
+
+# The same window of play for each peer that is installed: its name, the
+# keys that start play, and its program.
+peer_list=(
+  "moon-buggy|Space|/usr/games/moon-buggy"
+  "bastet|Enter|/usr/games/bastet"
+  "ninvaders|Space|/usr/games/ninvaders"
+  "nsnake|Enter|/usr/games/nsnake"
+  "floor|-|perl -e 'vec(\$r, 0, 1) = 1; while (1) { select(my \$w = \$r, undef, undef, 0.1); syswrite(STDOUT, \"\\r\" . \"a\" x 13) }'"
+)
+for entry in "${peer_list[@]}"; do
+  IFS='|' read -r name start_keys command <<<"$entry"
+  [[ $name == floor || -x ${command%% *} ]] || continue
+  figures=()
+  labels=()
+  for ((run = 1; run <= runs; run++)); do
+    log=$work/peer-$name$run.log
+    read -r pane pid < <(tmx new-window -d -P -F '#{pane_id} #{pane_pid}' -n "$name$run" \
+      "exec env LANG=C.UTF-8 $command")
+    tmx pipe-pane -o -t "$pane" "cat >>$log"
+    sleep 1
+    [[ $start_keys != - ]] && tmx send-keys -t "$pane" "$start_keys"
+    sleep 1
+    touch "$log"
+    measure "$name"
+    tmx kill-window -t "$pane"
+  done
+  printf 'peer %s, play with no keys: %s %% of a core, %s wakeups/s, %s B/s; load %s\n' "$name" \
+    "$(spread 1 %.3f <<<"${figures[$name]}")" "$(spread 2 %.1f <<<"${figures[$name]}")" \
+    "$(spread 3 %.0f <<<"${figures[$name]}")" "$(spread 4 %.2f <<<"${figures[$name]}")"
+done

@@ -97,6 +97,7 @@ RealHost::~RealHost() {
 }
 
 std::string RealHost::FinishSound() noexcept {
+  terminal_.Close();
   if (!sound_)
     return {};
   sound_->Stop();
@@ -137,14 +138,18 @@ void RealHost::Wait(Micros deadline) {
     const int ready = ppoll(fds, 2, timeout < 0 ? nullptr : &limit, nullptr);
     if (ready < 0 && errno != EINTR)
       throw ProgramEnd{kTerminalGone, ""};
+    // The wait looked at the keyboard just now: the step boundaries that
+    // follow need not look again at once.
+    if (ready >= 0 && fds[0].revents == 0)
+      last_look_ = SystemMonotonic();
     if (ready <= 0)
       continue;
     if (fds[1].revents != 0) {
       ServiceSignals(kPipeReady);
       HoldWhileTooSmall();
     }
-    if (fds[0].revents != 0)
-      ReadInput();
+    if (fds[0].revents != 0 && ReadInput())
+      last_look_ = SystemMonotonic();
   }
 }
 
@@ -253,16 +258,16 @@ void RealHost::HoldWhileTooSmall() {
   terminal_.Redraw();
 }
 
-void RealHost::ReadInput() {
+bool RealHost::ReadInput() {
   char bytes[256];
   const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
   if (count > 0) {
     decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
     last_input_ = SystemMonotonic();
-    return;
+    return static_cast<std::size_t>(count) < sizeof bytes;
   }
   if (count < 0 && (errno == EINTR || errno == EAGAIN))
-    return;
+    return false;
   throw ProgramEnd{kTerminalGone, ""};  // end of input, or the terminal hung up
 }
 

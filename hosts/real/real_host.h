@@ -48,9 +48,11 @@ class RealHost final : public platform::Host {
   void ReportFatal(const char* report) override;
   void StepBoundary() override;
 
-  // Ends the sound while standard error is still kept from view (a sound
-  // system may write there as it closes) and says why there was no sound,
-  // in one line, or nothing. The terminal is given back by the destructor.
+  // The end of the run: gives the terminal back at once, then ends the
+  // sound, which may take a sound system tens of milliseconds, while
+  // standard error is still kept from view (a sound system may write there
+  // as it closes); says why there was no sound, in one line, or nothing.
+  // The destructor does the same where this was not called.
   std::string FinishSound() noexcept;
 
  private:
@@ -65,8 +67,8 @@ class RealHost final : public platform::Host {
   void BeginHold();
   void EndHold();
   // One read of what the terminal sent; throws ProgramEnd (status 1) when
-  // the terminal has gone.
-  void ReadInput();
+  // the terminal has gone. True where it took all that was waiting.
+  bool ReadInput();
   void ReadInputIfAny();
   void ExpireEscapeIfDue();
 

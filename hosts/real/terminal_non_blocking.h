@@ -1,5 +1,6 @@
 // The terminal's descriptor does not block while this lives, unless lifted.
-// Only for the program's own writes: the descriptor is shared with the
+// Only for the program's own writes, where it has no description of its
+// own (OwnTerminalDescription): the descriptor is then shared with the
 // shell that started the program, which must find it as it left it, also
 // while the program is stopped in the middle of a write.
 #pragma once

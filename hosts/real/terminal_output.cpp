@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "hosts/real/terminal_non_blocking.h"
 
@@ -45,7 +46,9 @@ void TerminalOutput::Watch(int wake_fd, std::function<bool()> on_wake,
 }
 
 TerminalOutput::Outcome TerminalOutput::Write(std::string_view bytes) {
-  TerminalNonBlocking non_blocking(fd_);
+  std::optional<TerminalNonBlocking> non_blocking;
+  if (!own_description_)
+    non_blocking.emplace(fd_);
   while (!bytes.empty()) {
     const ssize_t written = write(fd_, bytes.data(), bytes.size());
     if (written > 0) {
@@ -56,7 +59,8 @@ TerminalOutput::Outcome TerminalOutput::Write(std::string_view bytes) {
       continue;
     if (written < 0 && WouldBlock()) {
       stalled_ = true;  // until the bytes are out
-      if (const Outcome waited = AwaitRoom(non_blocking); waited != Outcome::kWritten)
+      if (const Outcome waited = AwaitRoom(non_blocking ? &*non_blocking : nullptr);
+          waited != Outcome::kWritten)
         return waited;
       continue;
     }
@@ -68,7 +72,7 @@ TerminalOutput::Outcome TerminalOutput::Write(std::string_view bytes) {
   return Outcome::kWritten;
 }
 
-TerminalOutput::Outcome TerminalOutput::AwaitRoom(TerminalNonBlocking& non_blocking) {
+TerminalOutput::Outcome TerminalOutput::AwaitRoom(TerminalNonBlocking* non_blocking) {
   // Blocked is said once the wait has lasted, and unsaid however it ends.
   struct Blocked {
     explicit Blocked(const std::function<void(bool)>& tell) : tell(tell) {}
@@ -108,10 +112,12 @@ TerminalOutput::Outcome TerminalOutput::AwaitRoom(TerminalNonBlocking& non_block
     // A signal first: it may end the program, which need not wait for the
     // rest of a picture. Its answer may stop the program for a while.
     if (watched && fds[1].revents != 0) {
-      non_blocking.Lift();
+      if (non_blocking != nullptr)
+        non_blocking->Lift();
       if (!on_wake_())
         return Outcome::kAbandoned;
-      non_blocking.Impose();
+      if (non_blocking != nullptr)
+        non_blocking->Impose();
     }
     if ((fds[0].revents & POLLOUT) != 0)
       return Outcome::kWritten;
@@ -119,7 +125,9 @@ TerminalOutput::Outcome TerminalOutput::AwaitRoom(TerminalNonBlocking& non_block
 }
 
 bool TerminalOutput::WriteInTime(std::string_view bytes, std::chrono::milliseconds limit) noexcept {
-  const TerminalNonBlocking non_blocking(fd_);
+  std::optional<TerminalNonBlocking> non_blocking;
+  if (!own_description_)
+    non_blocking.emplace(fd_);
   const Clock::time_point deadline =
       Clock::now() + (stalled_ ? std::chrono::milliseconds(0) : limit);
   std::string_view rest = bytes;

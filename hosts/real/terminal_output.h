@@ -27,6 +27,10 @@ class TerminalOutput {
   // it goes on or ends; the two come in pairs.
   void Watch(int wake_fd, std::function<bool()> on_wake, std::function<void(bool)> on_blocked);
 
+  // The descriptor is the program's own and non-blocking already
+  // (OwnTerminalDescription), or shared, and made non-blocking for each write.
+  void SetOwnDescription(bool own) { own_description_ = own; }
+
   enum class Outcome { kWritten, kFailed, kAbandoned };
   // All of `bytes`, however long the terminal takes; kFailed when it is
   // gone (the write fails, or it has hung up), with errno telling why.
@@ -41,13 +45,15 @@ class TerminalOutput {
 
  private:
   // Waits until the terminal takes more, answering the watch meanwhile.
-  Outcome AwaitRoom(TerminalNonBlocking& non_blocking);
+  // `non_blocking` is null on a description of the program's own.
+  Outcome AwaitRoom(TerminalNonBlocking* non_blocking);
 
   int fd_;
   int wake_fd_ = -1;
   std::function<bool()> on_wake_;
   std::function<void(bool)> on_blocked_;
   bool stalled_ = false;  // a write was left waiting for the terminal
+  bool own_description_ = false;
 };
 
 }  // namespace korvand::hosts

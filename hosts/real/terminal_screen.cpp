@@ -1,6 +1,7 @@
 #include "hosts/real/terminal_screen.h"
 
 #include <langinfo.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -157,6 +158,12 @@ TerminalScreen::TerminalScreen()
   if (curs_set(0) == ERR)
     wrefresh(stdscr);
   curses_->HandOver();
+  // Curses draws nothing from here on: its three windows of the whole
+  // terminal in wide cells shrink to one cell, and the heap they held goes
+  // back to the system (about 150 kB of private memory).
+  resizeterm(1, 1);
+  malloc_trim(0);
+  output_.SetOwnDescription(own_output_.Take(STDOUT_FILENO));
   TerminalRescue::Arm(STDOUT_FILENO, modes_.users(), rescue_);
 }
 
@@ -356,7 +363,7 @@ void TerminalScreen::Close() noexcept {
     return;
   if (state_ != State::kLeft)
     GiveBack(true);
-  state_ = State::kClosed;
+  ReleaseOutput();
 }
 
 void TerminalScreen::CloseInHaste() noexcept {
@@ -364,6 +371,12 @@ void TerminalScreen::CloseInHaste() noexcept {
     return;
   if (state_ != State::kLeft)
     GiveBack(false);
+  ReleaseOutput();
+}
+
+void TerminalScreen::ReleaseOutput() noexcept {
+  own_output_.GiveBack();
+  output_.SetOwnDescription(false);
   state_ = State::kClosed;
 }
 

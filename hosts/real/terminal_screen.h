@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/real/own_terminal_description.h"
 #include "hosts/real/terminal_modes.h"
 #include "hosts/real/terminal_output.h"
 #include "hosts/terminal/screen_renderer.h"
@@ -99,12 +100,15 @@ class TerminalScreen {
   // and shown, the first screen back (cleared first where it has no
   // second screen and `blank`), then the modes.
   void GiveBack(bool blank) noexcept;
+  // For good: standard output on the description it shared with the shell again.
+  void ReleaseOutput() noexcept;
 
   TerminalModes modes_;  // noted before curses changes them
   std::unique_ptr<Curses> curses_;
   TerminalCodes codes_;
   ScreenRenderer renderer_;
   TerminalOutput output_;
+  OwnTerminalDescription own_output_;  // taken once curses' opening is out
   std::string rescue_;     // attributes reset, cursor shown, first screen back: made at start
   std::string look_back_;  // the cursor shown, the first screen back
   std::optional<platform::Screen> last_model_;  // the last model shown, to draw again

@@ -344,6 +344,40 @@ TEST(TerminalScreenWatch, AWriteSaysWhenItIsBlockedAndWhenItGoesOn) {
   EXPECT_NE(written.find("\x1b[H\x1b[2J"), std::string::npos) << "the picture went on";
 }
 
+// The terminal's description that standard output shares with the shell
+// is never made non-blocking, not even while a write waits for a terminal
+// that takes nothing (the program could be stopped there), and standard
+// output is on it again once the terminal is given back.
+TEST(TerminalScreenWrite, LeavesTheSharedDescriptionBlocking) {
+  std::vector<int> shared_flags_while_blocked;
+  int flags_after = -1;
+  {
+    StandardStreamsOnPty pty(25, 80, "xterm-256color");
+    const int shared = dup(STDOUT_FILENO);
+    {
+      TerminalScreen screen;
+      Watch watch;
+      screen.WatchWhileWriting(
+          watch.fd(), [&] { watch.Drain(); },
+          [&](bool is) {
+            if (!is)
+              return;
+            shared_flags_while_blocked.push_back(fcntl(shared, F_GETFL));
+            pty.Written();  // the terminal reads again
+          });
+      FillTheTerminal();
+      screen.Show(Water());
+      pty.Written();
+    }
+    flags_after = fcntl(STDOUT_FILENO, F_GETFL);
+    close(shared);
+  }
+  ASSERT_EQ(shared_flags_while_blocked.size(), 1u) << "the write never waited";
+  EXPECT_EQ(shared_flags_while_blocked[0] & O_NONBLOCK, 0);
+  ASSERT_GE(flags_after, 0);
+  EXPECT_EQ(flags_after & O_NONBLOCK, 0) << "standard output left on a description of its own";
+}
+
 // Descriptions with a size of their own and without one (the Linux
 // console's), with a second screen and without: each is driven, and given
 // back with its modes as they were.
