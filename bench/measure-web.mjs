@@ -2,8 +2,10 @@
 // Chromium against the site that make web built. It prints; nothing passes
 // or fails. Run: node bench/measure-web.mjs (after make web-test, which
 // installs tests/web's packages). STARTS (default 9) first screens are
-// timed; the busy share is taken over WINDOW seconds (default 10) of play.
+// timed; the busy share is taken over WINDOW seconds (default 10) of play,
+// BUSY_RUNS times (default 5) each way, each run in a fresh page.
 import { readdir, readFile } from 'node:fs/promises';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync, brotliCompressSync } from 'node:zlib';
 import { serveSite, launchBrowser, siteDir } from '../tests/web/site_server.mjs';
@@ -11,6 +13,7 @@ import { openPage, startPlaying } from '../tests/web/page_driver.mjs';
 
 const STARTS = Number(process.env.STARTS ?? 9);
 const WINDOW = Number(process.env.WINDOW ?? 10);
+const BUSY_RUNS = Number(process.env.BUSY_RUNS ?? 5);
 const FRAME_MILLIS = 100;  // 10 frames a second
 
 const median = (values) => {
@@ -18,6 +21,8 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 const kilobytes = (bytes) => `${(bytes / 1024).toFixed(1)} KiB`;
+// The figures of a shared machine are noisy: each comes with its load.
+const load = () => `load average ${loadavg()[0].toFixed(2)}`;
 
 // Every file the page loads, as a static host sends it compressed.
 async function transferSize() {
@@ -36,20 +41,27 @@ async function transferSize() {
 }
 
 // From the navigation's start to the module's first picture (the title),
-// each in a fresh context, so nothing comes from a cache.
+// and to that picture drawn on the canvas (by the game worker), each in a
+// fresh context, so nothing comes from a cache.
 async function firstScreen(browser, url) {
-  const times = [];
+  const shown = [];
+  const painted = [];
   for (let i = 0; i < STARTS; ++i) {
     const { context, page } = await openPage(browser, url, { query: '?mute' });
-    times.push(await page.evaluate(() => window.korvand.shows()[0]));
+    await page.waitForFunction(() => window.korvand.painted() !== null);
+    const times = await page.evaluate(() => [window.korvand.shows()[0], window.korvand.painted()]);
+    shown.push(times[0]);
+    painted.push(times[1]);
     await context.close();
   }
-  console.log(`first screen: median ${median(times).toFixed(1)} ms of ${STARTS} starts ` +
-    `(${Math.min(...times).toFixed(1)} to ${Math.max(...times).toFixed(1)} ms)`);
+  const spread = (values) => `median ${median(values).toFixed(1)} ms ` +
+    `(${Math.min(...values).toFixed(1)} to ${Math.max(...values).toFixed(1)} ms)`;
+  console.log(`first screen of ${STARTS} starts: shown by the module ${spread(shown)}; ` +
+    `drawn on the canvas ${spread(painted)}`);
 }
 
-// The renderer's busy time (Chromium's TaskDuration) over the window's wall
-// time, playing with no keys, then with a key every 100 ms.
+// The renderer's busy time (Chromium's TaskDuration) for the page's main
+// thread over the window's wall time.
 async function busyShare(page, withKeys) {
   const session = await page.context().newCDPSession(page);
   await session.send('Performance.enable');
@@ -120,22 +132,26 @@ const browser = await launchBrowser();
 try {
   await transferSize();
   await firstScreen(browser, url);
-  for (const withKeys of [false, true]) {
-    const { context, page } = await openPage(browser, url, { query: '?mute&fps=10' });
-    await startPlaying(page);
-    const share = await busyShare(page, withKeys);
-    console.log(`main thread busy during play at 10 fps, ${withKeys ? 'a key every 100 ms' : 'no keys'}, ` +
-      `muted: ${(share * 100).toFixed(3)} %`);
-    await context.close();
+  const ways = [
+    { name: 'muted, no keys', query: '?mute&fps=10', withKeys: false },
+    { name: 'with sound, no keys', query: '?fps=10', withKeys: false },
+    { name: 'muted, a key every 100 ms', query: '?mute&fps=10', withKeys: true },
+  ];
+  for (const { name, query, withKeys } of ways) {
+    const shares = [];
+    for (let run = 0; run < BUSY_RUNS; ++run) {
+      const { context, page } = await openPage(browser, url, { query });
+      await startPlaying(page);  // its first key starts the sound
+      shares.push((await busyShare(page, withKeys)) * 100);
+      await context.close();
+    }
+    console.log(`main thread busy during play at 10 fps, ${name}: median ` +
+      `${median(shares).toFixed(3)} % of ${BUSY_RUNS} runs (${Math.min(...shares).toFixed(3)} to ` +
+      `${Math.max(...shares).toFixed(3)} %), ${load()}`);
   }
   {
     const { context, page } = await openPage(browser, url, { query: '?fps=10' });
-    await page.keyboard.press('a');  // the first gesture starts the audio
-    await page.waitForFunction(() => window.korvand.screen() === 'instructions');
-    await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.korvand.screen() === 'play');
-    const share = await busyShare(page, false);
-    console.log(`main thread busy during play at 10 fps, no keys, with sound: ${(share * 100).toFixed(3)} %`);
+    await startPlaying(page);  // its first key starts the sound
     await keyToTone(page);
     await context.close();
   }

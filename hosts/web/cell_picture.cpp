@@ -28,28 +28,23 @@ PageCell PageCellOf(const ShownCell& shown) {
 }  // namespace
 
 CellPicture::CellPicture()
-    : glyphs_(MakeGlyphBytes(ShowsEveryGlyph)), maker_(glyphs_, kSixteenColours) {
-  maker_.Make(platform::Screen{}, picture_);
-  for (int row = 0; row < kPictureRows; ++row) {
-    for (int col = 0; col < kPictureColumns; ++col)
-      cells_[row * kPictureColumns + col] = PageCellOf(picture_[row][col]);
-  }
-}
+    : glyphs_(MakeGlyphBytes(ShowsEveryGlyph)), maker_(glyphs_, kSixteenColours) {}
 
 bool CellPicture::Update(const platform::Screen& model) {
   maker_.Make(model, picture_);
-  bool changed = false;
+  changed_count_ = 0;
   for (int row = 0; row < kPictureRows; ++row) {
     for (int col = 0; col < kPictureColumns; ++col) {
       const PageCell cell = PageCellOf(picture_[row][col]);
-      PageCell& kept = cells_[row * kPictureColumns + col];
-      if (std::memcmp(&cell, &kept, sizeof cell) != 0) {
-        kept = cell;
-        changed = true;
+      const int index = row * kPictureColumns + col;
+      if (!shown_before_ || std::memcmp(&cell, &cells_[index], sizeof cell) != 0) {
+        cells_[index] = cell;
+        changed_[changed_count_++] = static_cast<std::uint16_t>(index);
       }
     }
   }
-  return changed;
+  shown_before_ = true;
+  return changed_count_ > 0;
 }
 
 }  // namespace korvand::hosts

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "hosts/terminal/glyph_bytes.h"
 #include "hosts/terminal/picture_maker.h"
@@ -20,15 +21,22 @@ class CellPicture {
 
   CellPicture();
 
-  // Makes the cells of `model`; true when any differs from the last ones.
+  // Makes the cells of `model` and lists those that differ from the last
+  // ones, so the page touches only what a frame changed; true when any did.
   bool Update(const platform::Screen& model);
   [[nodiscard]] const PageCell* cells() const { return cells_.data(); }
+  // The indices (row * 80 + column, from 0) of the cells the last update changed.
+  [[nodiscard]] const std::uint16_t* changed() const { return changed_.data(); }
+  [[nodiscard]] int changed_count() const { return changed_count_; }
 
  private:
   GlyphBytes glyphs_;
   PictureMaker maker_;
   ShownPicture picture_{};
   std::array<PageCell, kCells> cells_{};
+  std::array<std::uint16_t, kCells> changed_{};
+  int changed_count_ = 0;
+  bool shown_before_ = false;  // the first update lists every cell: the page starts with none
 };
 
 }  // namespace korvand::hosts

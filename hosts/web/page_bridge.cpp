@@ -2,12 +2,12 @@
 
 #include <emscripten.h>
 
-// Each waits through Asyncify: the module unwinds, the browser runs, and the
-// page's callback rewinds it where it stopped. (The bodies are JavaScript,
+// Each waits through Asyncify: the module unwinds, the game worker's event
+// loop runs, and its callback rewinds the module where it stopped. (The bodies are JavaScript,
 // which the C++ formatter would break.)
 // clang-format off
-EM_JS(void, korvand_page_show, (const void* cells, int row, int col, int visible, const char* name), {
-  KorvandPage.show(HEAPU8, cells, row, col, visible !== 0, UTF8ToString(name));
+EM_JS(void, korvand_page_show, (const void* cells, const void* changed, int count, int row, int col, int visible, const char* name), {
+  KorvandPage.show(HEAPU8, cells, changed, count, row, col, visible !== 0, name ? UTF8ToString(name) : null);
 });
 EM_JS(double, korvand_page_now, (), { return KorvandPage.now(); });
 EM_JS(double, korvand_page_time_of_day, (), { return KorvandPage.timeOfDay(); });
@@ -35,9 +35,10 @@ EM_JS(void, korvand_page_query, (char* text, int capacity), {
 
 namespace korvand::hosts::page {
 
-void Show(const PageCell* cells, int cursor_row, int cursor_col, bool cursor_visible,
-          const char* screen_name) {
-  korvand_page_show(cells, cursor_row, cursor_col, cursor_visible ? 1 : 0, screen_name);
+void Show(const PageCell* cells, const std::uint16_t* changed, int changed_count, int cursor_row,
+          int cursor_col, bool cursor_visible, const char* screen_name) {
+  korvand_page_show(cells, changed, changed_count, cursor_row, cursor_col, cursor_visible ? 1 : 0,
+                    screen_name);
 }
 
 double Now() {

@@ -1,18 +1,21 @@
-// The calls from the module into the page's script (page/page.js, the
-// global KorvandPage). Times are in microseconds on the page's game clock,
-// which stands still while the tab is hidden.
+// The calls from the module into the game worker's script
+// (page/game_worker.js, the global KorvandPage). Times are in microseconds
+// on the page's game clock, which stands still while the tab is hidden.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "hosts/web/page_cell.h"
 
 namespace korvand::hosts::page {
 
-// The 80 x 25 cells, the cursor (1-based; shown when `cursor_visible`) and
-// the name of the screen.
-void Show(const PageCell* cells, int cursor_row, int cursor_col, bool cursor_visible,
-          const char* screen_name);
+// The 80 x 25 cells, of which the `changed_count` listed in `changed` (by
+// index, row * 80 + column from 0) differ from the last ones shown; the
+// cursor (1-based; shown when `cursor_visible`); the name of the screen when
+// it changed, else null.
+void Show(const PageCell* cells, const std::uint16_t* changed, int changed_count, int cursor_row,
+          int cursor_col, bool cursor_visible, const char* screen_name);
 [[nodiscard]] double Now();
 [[nodiscard]] double TimeOfDay();
 // The bytes of the next key event the page took, at most `capacity`; 0 when

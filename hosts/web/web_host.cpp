@@ -20,6 +20,8 @@ void WebHost::Present(const platform::Screen& screen) {
   if (!cells_changed && name == shown_name_ && screen.cursor_row == cursor_row_ &&
       screen.cursor_col == cursor_col_ && screen.cursor_visible == cursor_visible_)
     return;
+  // The name crosses to the page only when it changes.
+  const char* new_name = name == shown_name_ ? nullptr : name;
   shown_name_ = name;
   cursor_row_ = screen.cursor_row;
   cursor_col_ = screen.cursor_col;
@@ -27,8 +29,8 @@ void WebHost::Present(const platform::Screen& screen) {
   const int page_col =
       screen.width == kPictureColumns ? screen.cursor_col : 2 * screen.cursor_col - 1;
   cursor_visible_ = screen.cursor_visible;
-  page::Show(picture_.cells(), cursor_row_, std::min(page_col, kPictureColumns), cursor_visible_,
-             name);
+  page::Show(picture_.cells(), picture_.changed(), picture_.changed_count(), cursor_row_,
+             std::min(page_col, kPictureColumns), cursor_visible_, new_name);
 }
 
 void WebHost::Wait(platform::Micros deadline) {

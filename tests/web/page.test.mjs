@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { serveSite, launchBrowser, siteBuilt, siteDir } from './site_server.mjs';
 import {
   openPage, screenIs, rows, crosshairColumn, waitForCrosshair, startPlaying, score,
-  fundamentalHz, torpedoWouldHit, SIGHT_ROW,
+  fundamentalHz, torpedoWouldHit, shownPixels, cellBox, pictureSettled, SIGHT_ROW,
 } from './page_driver.mjs';
 
 const skip = siteBuilt ? false : `the site is not built in ${siteDir} (make web)`;
@@ -57,6 +57,36 @@ test('the title, the instructions and the playfield, cell for cell', { skip }, (
     assert.match(status, /score 0 Time \d+/);
   }));
 
+test('the game worker and the page itself draw the same pixels', { skip }, async () => {
+  // Which thread draws: a canvas handed to a worker has no context of its own.
+  const drawnInWorker = (page) => page.evaluate(() => {
+    try {
+      document.getElementById('screen').getContext('2d');
+      return false;
+    } catch {
+      return true;
+    }
+  });
+  const pictures = [];
+  for (const drawOnPage of [false, true]) {
+    await withPage({ drawOnPage }, async (page) => {
+      assert.equal(await drawnInWorker(page), !drawOnPage);
+      const title = await page.locator('#screen').screenshot();
+      await page.keyboard.press('x');
+      await screenIs(page, 'instructions');
+      await page.waitForTimeout(300);  // the worker's frame reaches the screen a little later
+      // Above the prompt, where the cursor blinks.
+      const top = await cellBox(page, 1, 1);
+      const prompt = await cellBox(page, 21, 1);
+      const clip = { x: top.x, y: top.y, width: 80 * top.width, height: prompt.y - top.y };
+      pictures.push({ title, instructions: await page.screenshot({ clip }) });
+    });
+  }
+  assert.ok(pictures[0].title.equals(pictures[1].title), 'the title');
+  assert.ok(pictures[0].instructions.equals(pictures[1].instructions), 'the instructions');
+  assert.ok(!pictures[0].title.equals(pictures[0].instructions), 'two different pictures');
+});
+
 test('Right, Left and Up move and stop the sight', { skip }, () =>
   withPage({}, async (page) => {
     await startPlaying(page);
@@ -104,8 +134,12 @@ test('F10 fires: the torpedo climbs, the 50 Hz tone is queued and heard', { skip
     assert.ok(onset !== undefined, `a tone began to sound near ${launch.at}: ${tap.onsets}`);
     const from = Math.round(tap.samples.length - (tap.end - onset) * tap.sampleRate);
     assert.ok(from >= 0, `the tap still holds the tone's start (${tap.end - onset} s ago)`);
-    const sounding = tap.samples.slice(from,
-      from + Math.round((launch.ms / 1000) * tap.sampleRate));
+    // It sounds from its first sample, a little after its start in the
+    // schedule, to its end there; the quiet just past the end hovers about
+    // zero and would count as crossings.
+    const soundingSeconds = launch.at + launch.ms / 1000 - onset;
+    assert.ok(soundingSeconds > 0.3, `it sounded ${soundingSeconds} s`);
+    const sounding = tap.samples.slice(from, from + Math.round(soundingSeconds * tap.sampleRate));
     const hz = fundamentalHz(sounding, tap.sampleRate);
     assert.ok(Math.abs(hz - 50) < 0.5, `heard ${hz} Hz`);
   }));
@@ -163,15 +197,13 @@ test('the clock blinks from 10 on', { skip }, () =>
     });
     assert.equal(clock.cell.blink, true);
     assert.equal(clock.cell.fg, 11);
-    // Drawn blinking: the cell's pixels come and go.
-    const lit = () => page.evaluate((col) => {
-      const canvas = document.getElementById('screen');
-      const width = canvas.width / 80;
-      const pixels = canvas.getContext('2d')
-        .getImageData((col - 1) * width, 0, width, canvas.height / 25).data;
-      for (let i = 0; i < pixels.length; i += 4) if (pixels[i + 1] > 0) return true;
+    // Drawn blinking: the cell's pixels come and go on the screen.
+    const box = await cellBox(page, 1, clock.col);
+    const lit = async () => {
+      const { data } = await shownPixels(page, box);
+      for (let i = 0; i < data.length; i += 4) if (data[i + 1] > 0) return true;
       return false;
-    }, clock.col);
+    };
     const seen = new Set();
     for (let i = 0; i < 40 && seen.size < 2; ++i) {
       seen.add(await lit());
@@ -216,6 +248,35 @@ test('touch controls steer and fire', { skip }, () =>
     assert.ok((await page.evaluate(() => window.korvand.tones())).some((t) => t.hz === 50));
   }));
 
+test('a hidden tab holds the game and resumes without a burst of frames', { skip }, () =>
+  withPage({ query: '?mute&fps=10' }, async (page) => {
+    await startPlaying(page);
+    await page.waitForFunction(() => window.korvand.shows().length > 5);
+    // Headless Chromium never hides its tab: the page is told so as a browser tells it.
+    const setHidden = (hidden) => page.evaluate((value) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const state = () => page.evaluate(() => ({ clock: window.korvand.gameTime(),
+      frames: window.korvand.shows().length, top: window.korvand.rows()[0] }));
+    await setHidden(true);
+    await page.waitForTimeout(200);  // a frame already on its way may still come
+    const held = await state();
+    await page.waitForTimeout(1500);
+    const later = await state();
+    assert.equal(later.frames, held.frames, 'no frames while hidden');
+    assert.ok(later.clock - held.clock < 0.01, `the clock held: ${held.clock} then ${later.clock}`);
+    assert.equal(later.top, held.top);
+    await setHidden(false);
+    await page.waitForFunction((frames) => window.korvand.shows().length >= frames + 5, held.frames);
+    const resumed = await page.evaluate((frames) => window.korvand.shows().slice(frames), held.frames);
+    const gaps = resumed.slice(1).map((at, i) => at - resumed[i]);
+    // At 10 frames a second the gaps stay near 100 ms: none of the hidden
+    // time is made up in a rush.
+    assert.ok(gaps.every((gap) => gap > 60), `gaps after the return: ${gaps}`);
+    assert.ok((await state()).clock - later.clock < 1, 'the clock went on from where it stood');
+  }));
+
 test('a resize rescales the picture, crisp and centred', { skip }, () =>
   withPage({}, async (page) => {
     const measure = () => page.evaluate(() => {
@@ -229,6 +290,7 @@ test('a resize rescales the picture, crisp and centred', { skip }, () =>
     await page.setViewportSize({ width: 700, height: 500 });
     await page.waitForFunction((width) => document.getElementById('screen').width < width,
       large.width);
+    await pictureSettled(page);
     const small = await measure();
     for (const size of [large, small]) {
       assert.equal(size.width % 80, 0);

@@ -4,17 +4,31 @@ export const SIGHT_ROW = 23;
 // The sight's middle: the crosshair while armed, a gap while a torpedo flies.
 const SIGHT = /\u258c.\u2590/;
 
-export async function openPage(browser, url, { query = '', touch = false, viewport } = {}) {
+// `drawOnPage` takes away the browser's way of handing a canvas to a worker,
+// as an older browser lacks it, so the page draws on its own thread.
+export async function openPage(browser, url,
+  { query = '', touch = false, viewport, drawOnPage = false } = {}) {
   const context = await browser.newContext({
     hasTouch: touch, isMobile: touch, viewport: viewport ?? { width: 1280, height: 720 },
   });
+  if (drawOnPage) {
+    await context.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+  }
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url + query);
   await page.waitForFunction(() => window.korvand && window.korvand.rows()[21].includes('P R E S S'));
+  await pictureSettled(page);
   return { context, page, errors };
 }
+
+// Waits until the canvas shows a picture of the size the page laid out: the
+// game worker's frames reach the page a little after its pictures' cells.
+export const pictureSettled = (page) => page.waitForFunction(() => {
+  const canvas = document.getElementById('screen');
+  return canvas.width === Math.round(parseFloat(canvas.style.width) * devicePixelRatio);
+});
 
 export const screenIs = (page, name) =>
   page.waitForFunction((wanted) => window.korvand.screen() === wanted, name);
@@ -89,3 +103,27 @@ export function fundamentalHz(samples, sampleRate) {
   }
   return crossings > 0 ? (crossings * sampleRate) / (last - first) : 0;
 }
+
+// The pixels the page shows in `clip` (CSS pixels), read from a screenshot,
+// so they are what reached the screen whichever thread drew the canvas: an
+// array of RGBA bytes, row after row, `width` pixels a row.
+export async function shownPixels(page, clip) {
+  const png = await page.screenshot({ clip });
+  return page.evaluate(async (base64) => {
+    const blob = await (await fetch(`data:image/png;base64,${base64}`)).blob();
+    const image = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return { width: image.width, data: Array.from(context.getImageData(0, 0, image.width,
+      image.height).data) };
+  }, png.toString('base64'));
+}
+
+// The box of the cell at `row`, `col` (1-based) on the page, in CSS pixels.
+export const cellBox = (page, row, col) => page.evaluate(({ row, col }) => {
+  const box = document.getElementById('screen').getBoundingClientRect();
+  const width = box.width / 80;
+  const height = box.height / 25;
+  return { x: box.left + (col - 1) * width, y: box.top + (row - 1) * height, width, height };
+}, { row, col });
