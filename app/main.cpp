@@ -15,6 +15,7 @@
 
 #include "app/options.h"
 #include "app/replay/game_recorder.h"
+#include "app/replay/options_text.h"
 #include "app/replay/replay_game.h"
 #include "app/replay_source.h"
 #include "app/run_keeper.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr int kBadInput = 2;
-// How long a shown replay leaves each game-over screen up.
-constexpr korvand::platform::Micros kGameOverShown = 3 * korvand::platform::kMicrosPerSecond;
 
 std::terminate_handler g_previous_terminate = nullptr;
 
@@ -100,7 +99,7 @@ int Play(const korvand::app::Options& options) {
       options,
       [&](platform::Host& real) {
         kept.emplace(real, std::move(keeper), options.record,
-                     app::PlayOptionsText(options.platform));
+                     replay::PlayOptionsText(options.platform));
         platform::Platform platform(*kept, options.platform);
         game::Game game(platform);
         replay::GameRecorder recorder(platform, game, options.platform);
@@ -167,7 +166,8 @@ int ShowReplay(const korvand::app::Options& options, const korvand::platform::Re
         korvand::hosts::PlaybackHost playback(real);
         for (std::size_t i = 0; i < replay.games.size(); ++i) {
           const korvand::replay::ReplayOutcome outcome = korvand::replay::ReplayGame(
-              playback, replay.games[i], {.stop_at_difference = false, .linger = kGameOverShown});
+              playback, replay.games[i],
+              {.stop_at_difference = false, .linger = korvand::replay::kShownGameOverLingers});
           damaged = damaged || !outcome.usable;
           if (!outcome.matched)
             differences.push_back("korvand: " + GameLine(i + 1, replay.games[i], outcome));

@@ -63,18 +63,6 @@ bool IsRank(const std::string& replay, int& rank) {
   return true;
 }
 
-std::string PlayOptionsText(const platform::PlatformOptions& options) {
-  std::string text;
-  if (options.alt_keys)
-    text = "--alt-keys";
-  if (options.frames_per_second != platform::PlatformOptions{}.frames_per_second) {
-    if (!text.empty())
-      text += " ";
-    text += "--fps " + std::to_string(options.frames_per_second);
-  }
-  return text;
-}
-
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
   bool fps_given = false;

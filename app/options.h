@@ -21,10 +21,6 @@ struct Options {
   std::string error;                   // for kUsageError: what was wrong, one line
 };
 
-// The options that shape play, as the player would type them: "",
-// "--alt-keys", "--fps 20", "--alt-keys --fps 20".
-[[nodiscard]] std::string PlayOptionsText(const platform::PlatformOptions& options);
-
 // A --replay argument that is a rank of the scores table: digits only.
 [[nodiscard]] bool IsRank(const std::string& replay, int& rank);
 

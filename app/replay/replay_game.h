@@ -15,6 +15,9 @@ struct ReplayOptions {
   platform::Micros linger = 0;     // how long the game-over screen stays
 };
 
+// How long a replay shown to the player leaves each game-over screen up.
+inline constexpr platform::Micros kShownGameOverLingers = 3 * platform::kMicrosPerSecond;
+
 struct ReplayOutcome {
   bool usable = true;      // false: the record's start cannot be set up
   bool matched = true;     // every digest as recorded

@@ -25,9 +25,18 @@ EM_JS(void, korvand_page_report_fatal, (const char* report), {
   const text = UTF8ToString(report);
   return Asyncify.handleSleep(function(wakeUp) { KorvandPage.reportFatal(text, wakeUp); });
 });
-EM_JS(void, korvand_page_await_replay, (), {
+EM_JS(int, korvand_page_await_replay, (), {
   return Asyncify.handleSleep(function(wakeUp) { KorvandPage.awaitReplay(wakeUp); });
 });
+EM_JS(void, korvand_page_keep_game, (int score, double frames, const char* options, const char* replay), {
+  KorvandPage.keepGame(score, frames, UTF8ToString(options), UTF8ToString(replay));
+});
+EM_JS(int, korvand_page_offered_replay_size, (), { return KorvandPage.offeredReplaySize(); });
+EM_JS(void, korvand_page_take_offered_replay, (char* bytes, int size, char* name, int capacity), {
+  KorvandPage.takeOfferedReplay(HEAPU8, bytes, size, (text) => stringToUTF8(text, name, capacity));
+});
+EM_JS(void, korvand_page_showing_replay, (int showing), { KorvandPage.showingReplay(showing !== 0); });
+EM_JS(void, korvand_page_tell, (const char* text), { KorvandPage.tell(UTF8ToString(text)); });
 EM_JS(void, korvand_page_query, (char* text, int capacity), {
   stringToUTF8(KorvandPage.query(), text, capacity);
 });
@@ -69,8 +78,28 @@ void ReportFatal(const char* report) {
   korvand_page_report_fatal(report);
 }
 
-void AwaitReplay() {
-  korvand_page_await_replay();
+bool AwaitReplay() {
+  return korvand_page_await_replay() != 0;
+}
+
+void KeepGame(int score, long frames, const char* options, const char* replay) {
+  korvand_page_keep_game(score, static_cast<double>(frames), options, replay);
+}
+
+int OfferedReplaySize() {
+  return korvand_page_offered_replay_size();
+}
+
+void TakeOfferedReplay(char* bytes, int size, char* name, int name_capacity) {
+  korvand_page_take_offered_replay(bytes, size, name, name_capacity);
+}
+
+void ShowingReplay(bool showing) {
+  korvand_page_showing_replay(showing ? 1 : 0);
+}
+
+void Tell(const char* text) {
+  korvand_page_tell(text);
 }
 
 void Query(char* text, int capacity) {

@@ -29,8 +29,20 @@ void Tone(double start, double length, int frequency);
 void SoundStop(double at);
 // Shows the fatal report and yields until a key.
 void ReportFatal(const char* report);
-// Says the program has ended and yields until the player starts it again.
-void AwaitReplay();
+// Says the program has ended and yields until the player starts it again
+// (true) or hands over a replay to show (false).
+[[nodiscard]] bool AwaitReplay();
+// A game that reached its game-over question, for the page's hall of fame.
+void KeepGame(int score, long frames, const char* options, const char* replay);
+// The size in bytes of the replay file the player handed over, -1 when none is waiting.
+[[nodiscard]] int OfferedReplaySize();
+// That file's `size` bytes into `bytes` and its name into `name`
+// (NUL-terminated); the page forgets it.
+void TakeOfferedReplay(char* bytes, int size, char* name, int name_capacity);
+// Whether a replay is being shown, so the page words its controls and notices for it.
+void ShowingReplay(bool showing);
+// A line for the player beside the game, such as why a file is no replay.
+void Tell(const char* text);
 // The page's query, without its "?", into `text` (NUL-terminated).
 void Query(char* text, int capacity);
 

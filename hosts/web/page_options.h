@@ -2,6 +2,7 @@
 // and "fps=N" do what --alt-keys, --mute and --fps do on the terminal.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"

@@ -6,12 +6,14 @@
 
 #include "hosts/web/page_bridge.h"
 #include "hosts/web/screen_name.h"
+#include "platform/program_end.h"
 
 namespace korvand::hosts {
 
 namespace {
 constexpr int kLongestKeyEvent = 16;  // bytes: an escape sequence or one UTF-8 character
 constexpr double kWaitForKeyAlone = -1;
+constexpr int kLongestFileName = 256;  // bytes, with the NUL
 }  // namespace
 
 void WebHost::Present(const platform::Screen& screen) {
@@ -37,6 +39,9 @@ void WebHost::Wait(platform::Micros deadline) {
   // The page wakes the module early for a key and when the tab is shown
   // again, so the time left is weighed anew after each yield.
   for (;;) {
+    // A replay handed over ends the run, which gives way to its show.
+    if (ReadOfferedReplay())
+      throw platform::ProgramEnd{0, ""};
     TakeInput();
     if (decoder_.HasKey())
       return;
@@ -78,9 +83,41 @@ void WebHost::ReportFatal(const char* report) {
   page::ReportFatal(report);
 }
 
-void WebHost::AwaitReplay() {
-  page::AwaitReplay();
+std::optional<platform::Replay> WebHost::AwaitChoice() {
+  for (;;) {
+    if (ReadOfferedReplay())
+      break;
+    if (page::AwaitReplay())
+      break;
+  }
   shown_name_.clear();
+  return TakeReplay();
+}
+
+std::optional<platform::Replay> WebHost::TakeReplay() {
+  std::optional<platform::Replay> replay = std::move(offered_);
+  offered_.reset();
+  return replay;
+}
+
+void WebHost::Tell(const std::string& text) {
+  page::Tell(text.c_str());
+}
+
+bool WebHost::ReadOfferedReplay() {
+  const int size = page::OfferedReplaySize();
+  if (size < 0)
+    return false;
+  std::string text(static_cast<std::size_t>(size), '\0');
+  std::array<char, kLongestFileName> name{};
+  page::TakeOfferedReplay(text.data(), size, name.data(), static_cast<int>(name.size()));
+  platform::ReplayReading reading = platform::ReadReplay(text);
+  if (!reading.replay) {
+    Tell(platform::DescribeProblem(reading, name.data()));
+    return false;
+  }
+  offered_ = std::move(reading.replay);
+  return true;
 }
 
 void WebHost::TakeInput() {

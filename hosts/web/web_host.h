@@ -11,6 +11,7 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/web/cell_picture.h"
 #include "platform/host.h"
+#include "platform/replay_file.h"
 
 namespace korvand::hosts {
 
@@ -28,15 +29,24 @@ class WebHost final : public platform::Host {
   void ReportFatal(const char* report) override;
 
   // The program has ended: the page says so and offers another run, which
-  // starts from a fresh title.
-  void AwaitReplay();
+  // starts from a fresh title, or a replay the player hands over. The
+  // replay to show, or nothing for another run.
+  [[nodiscard]] std::optional<platform::Replay> AwaitChoice();
+  // A replay the player handed over while the program ran, which ended it.
+  [[nodiscard]] std::optional<platform::Replay> TakeReplay();
+  // A line for the player beside the game.
+  static void Tell(const std::string& text);
 
  private:
   // Feeds the decoder every key event the page holds. Each event's bytes
   // are whole, so one that leaves the decoder unfinished was a lone Escape.
   void TakeInput();
+  // Reads the replay file the player handed over, if any: true when it is
+  // one, kept for TakeReplay; a file that is none is told of and dropped.
+  bool ReadOfferedReplay();
 
   bool mute_;
+  std::optional<platform::Replay> offered_;
   KeyDecoder decoder_;
   CellPicture picture_;
   std::string shown_name_;

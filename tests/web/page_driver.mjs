@@ -5,15 +5,17 @@ export const SIGHT_ROW = 23;
 const SIGHT = /\u258c.\u2590/;
 
 // `drawOnPage` takes away the browser's way of handing a canvas to a worker,
-// as an older browser lacks it, so the page draws on its own thread.
+// as an older browser lacks it, so the page draws on its own thread; `init`
+// ({ script, arg }) runs in the page before its own scripts.
 export async function openPage(browser, url,
-  { query = '', touch = false, viewport, drawOnPage = false } = {}) {
+  { query = '', touch = false, viewport, drawOnPage = false, init } = {}) {
   const context = await browser.newContext({
     hasTouch: touch, isMobile: touch, viewport: viewport ?? { width: 1280, height: 720 },
   });
   if (drawOnPage) {
     await context.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
   }
+  if (init) await context.addInitScript(init.script, init.arg);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));

@@ -18,6 +18,7 @@ const KorvandPage = (() => {
   let wakeModule = null;
   let waitTimer = null;
   let resume = null;  // wakes the module from a notice: the fatal report or the end
+  let offeredReplay = null;  // a replay file the player handed over: { name, bytes }
 
   // The game clock as the page keeps it: the page's clock less the time the
   // tab was hidden. It never runs back, though the page's word of a hidden
@@ -64,7 +65,17 @@ const KorvandPage = (() => {
         if (message.replay) inputQueue.length = 0;
         const wakeUp = resume;
         resume = null;
-        if (wakeUp) wakeUp();
+        if (wakeUp) wakeUp(1);
+        break;
+      }
+      // The module reads it at its next wait, or at once when it waits for
+      // the player at the end.
+      case 'replay-file': {
+        offeredReplay = { name: message.name, bytes: new Uint8Array(message.bytes) };
+        const wakeUp = resume;
+        resume = null;
+        if (wakeUp) wakeUp(0);
+        else wake();
         break;
       }
       default: break;
@@ -110,6 +121,16 @@ const KorvandPage = (() => {
       resume = wakeUp;
       postMessage({ type: 'ended' });
     },
+    keepGame: (score, frames, options, replay) =>
+      postMessage({ type: 'kept', score, frames, options, replay }),
+    offeredReplaySize: () => (offeredReplay ? offeredReplay.bytes.length : -1),
+    takeOfferedReplay(heap, address, size, writeName) {
+      heap.set(offeredReplay.bytes.subarray(0, size), address);
+      writeName(offeredReplay.name);
+      offeredReplay = null;
+    },
+    showingReplay: (showing) => postMessage({ type: 'showing-replay', showing }),
+    tell: (text) => postMessage({ type: 'tell', text }),
     tone: (start, length, frequency) => postMessage({ type: 'tone', start, length, frequency }),
     soundStop: (at) => postMessage({ type: 'stop', at }),
     now: () => gameMillis() * 1000,

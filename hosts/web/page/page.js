@@ -4,7 +4,10 @@
 // terminal sends, holds the game clock while the tab is hidden, keeps the
 // cells of each picture for window.korvand and the aria-live top line,
 // draws them itself where the canvas cannot go to the worker, passes the
-// tones to the audio worklet and shows the game's notices.
+// tones to the audio worklet and shows the game's notices. Each game played
+// to its end goes to the hall of fame (hall_of_fame.js), listed as "Best
+// games" with its replay to download; a replay file dropped on the page or
+// chosen is handed to the worker, which shows it.
 (() => {
   const COLUMNS = 80;
   const ROWS = 25;
@@ -23,6 +26,12 @@
   const noticeText = document.getElementById('notice-text');
   const replayButton = document.getElementById('replay');
   const muteButton = document.getElementById('mute');
+  const message = document.getElementById('message');
+  const best = document.getElementById('best');
+  const bestButton = document.getElementById('best-button');
+  const replayFile = document.getElementById('replay-file');
+  // The largest file taken as a replay: hours of play, well within the module's memory.
+  const LARGEST_REPLAY = 4 * 1024 * 1024;
 
   const chars = new Uint32Array(COLUMNS * ROWS).fill(32);
   const foregrounds = new Uint8Array(COLUMNS * ROWS).fill(7);
@@ -30,6 +39,8 @@
   const blinks = new Uint8Array(COLUMNS * ROWS);
   let screenName = 'title';
   let ended = false;
+  let showingReplay = false;
+  let replayShown = false;  // the program that ended last showed a replay
 
   let onFatalKey = null;
   let onReplay = null;
@@ -131,11 +142,13 @@
   function awaitReplay() {
     ended = true;
     setScreenName(screenName);
-    statusLine.textContent = 'The game has ended.';
-    showNotice('The game has ended. Thank you for playing.', true);
+    const what = replayShown ? 'The replay has ended.' : 'The game has ended.';
+    statusLine.textContent = what;
+    showNotice(replayShown ? what : `${what} Thank you for playing.`, true);
     onReplay = () => {
       onReplay = null;
       ended = false;
+      replayShown = false;
       notice.hidden = true;
       canvas.focus();
       game.postMessage({ type: 'resume', replay: true });
@@ -161,7 +174,12 @@
       onFatalKey();
       return;
     }
-    // The page's own controls keep their keys (Tab reaches them).
+    // The page's own controls keep their keys (Tab reaches them); Escape
+    // leaves the list of best games.
+    if (event.target instanceof Element && event.target.closest('#best')) {
+      if (event.key === 'Escape') showBest(false);
+      return;
+    }
     if (ended || (event.target instanceof HTMLButtonElement && [' ', 'Enter'].includes(event.key)))
       return;
     const text = bytesOfKey(event);
@@ -266,6 +284,100 @@
     painter.setShowing(!document.hidden);
   });
 
+  // Lines for the player beside the game.
+  function tell(text) {
+    message.textContent = text;
+    message.hidden = false;
+    layout();
+  }
+
+  function forget() {
+    if (message.hidden) return;
+    message.hidden = true;
+    layout();
+  }
+
+  const hallOfFame = createHallOfFame(() => window.localStorage, tell);
+  let downloads = [];
+
+  function listBest() {
+    for (const url of downloads) URL.revokeObjectURL(url);
+    downloads = [];
+    const body = best.querySelector('tbody');
+    body.replaceChildren();
+    const kept = hallOfFame.kept();
+    for (const { rank, score, ended: date, frames, replay } of kept) {
+      const row = body.insertRow();
+      for (const value of [rank, score, date, frames]) row.insertCell().textContent = String(value);
+      const link = document.createElement('a');
+      const url = URL.createObjectURL(new Blob([replay], { type: 'text/plain' }));
+      downloads.push(url);
+      link.href = url;
+      link.download = `korvand-${date.replace(/[^0-9]+/g, '')}-${score}.replay`;
+      link.textContent = 'Download';
+      link.setAttribute('aria-label', `Download the replay of rank ${rank}`);
+      row.insertCell().append(link);
+    }
+    document.getElementById('best-table').hidden = kept.length === 0;
+    document.getElementById('best-empty').hidden = kept.length > 0;
+  }
+
+  function showBest(shown) {
+    if (shown) listBest();
+    best.hidden = !shown;
+    bestButton.setAttribute('aria-expanded', String(shown));
+    layout();
+    if (shown) best.querySelector('a')?.focus();
+    else canvas.focus();
+  }
+
+  bestButton.addEventListener('click', () => showBest(best.hidden));
+
+  // A replay file, dropped or chosen: the worker reads it and shows it, or
+  // says why it is none.
+  function offerReplay(file) {
+    if (!file) return;
+    if (file.size > LARGEST_REPLAY) {
+      tell(`${file.name} is too large to be a replay (${file.size} bytes)`);
+      return;
+    }
+    file.arrayBuffer().then(
+      (bytes) => game.postMessage({ type: 'replay-file', name: file.name, bytes }, [bytes]),
+      (error) => tell(`${file.name} cannot be read (${error.message})`));
+  }
+
+  document.getElementById('replay-button').addEventListener('click', () => replayFile.click());
+  replayFile.addEventListener('change', () => {
+    offerReplay(replayFile.files[0]);
+    replayFile.value = '';
+  });
+  const carriesFiles = (event) => event.dataTransfer && event.dataTransfer.types.includes('Files');
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    offerReplay(event.dataTransfer.files[0]);
+  });
+
+  function setShowingReplay(showing) {
+    showingReplay = showing;
+    document.getElementById('replay-help').hidden = !showing;
+    document.getElementById('play-help').hidden = showing;
+    if (!showing) return;
+    replayShown = true;
+    forget();
+    onFatalKey = null;
+    onReplay = null;
+    ended = false;
+    notice.hidden = true;
+    setScreenName(screenName);
+    canvas.focus();
+  }
+
   game.onmessage = ({ data }) => {
     switch (data.type) {
       case 'picture': show(data); break;
@@ -274,6 +386,12 @@
       case 'stop': soundStop(data.at); break;
       case 'fatal': reportFatal(data.text); break;
       case 'ended': awaitReplay(); break;
+      case 'kept':
+        hallOfFame.offer(data);
+        if (!best.hidden) listBest();
+        break;
+      case 'showing-replay': setShowingReplay(data.showing); break;
+      case 'tell': tell(data.text); break;
       case 'abort': showNotice(`korvand: ${data.what}`, false); break;
       default: break;
     }
@@ -296,6 +414,13 @@
     },
     tones: () => tones.map((entry) => ({ ...entry })),
     screen: () => (ended ? 'ended' : screenName),
+    // The hall of fame, best first: rank, score, ended, frames, options.
+    scores: () => hallOfFame.kept().map(({ rank, score, ended: date, frames, options }) =>
+      ({ rank, score, ended: date, frames, options })),
+    // The replay text of the kept game at `rank` (from 1), or null.
+    replay: (rank) => hallOfFame.kept()[rank - 1]?.replay ?? null,
+    // Whether a replay is being shown.
+    showingReplay: () => showingReplay,
     // The worklet's output over its last two seconds, and the game times (in
     // seconds) at which a tone began to sound.
     audioTap: () => new Promise((resolve) => {
