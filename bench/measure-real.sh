@@ -13,7 +13,9 @@
 # and a floor: a loop that only waits 100 ms on its terminal and writes 14
 # bytes, ten times a second. It reads /proc and tmux only, and prints one
 # line per figure: the median of the runs, their range, and the 1-minute
-# load average at the end of each window (median and range).
+# load average at the end of each window (median and range); where the
+# program runs more than one thread (the sound), each thread's share in
+# play, by its name.
 #
 # Usage: bench/measure-real.sh [--mute | --sound | --pulse] [BINARY]
 #   --mute   (default) the game runs with --mute
@@ -182,6 +184,20 @@ switches() {
   done
   echo "$total"
 }
+# Per thread name (/proc/PID/task/*/comm): CPU nanoseconds and voluntary
+# context switches, one line each, summed over the threads of that name.
+by_thread() {
+  local task comm run key value sw
+  for task in /proc/$pid/task/*; do
+    read -r comm <"$task/comm" 2>/dev/null || continue
+    read -r run _ <"$task/schedstat" 2>/dev/null || continue
+    sw=0
+    while read -r key value; do
+      [[ $key == voluntary_ctxt_switches: ]] && sw=$value
+    done <"$task/status" 2>/dev/null
+    echo "$comm $run $sw"
+  done | awk '{ c[$1] += $2; s[$1] += $3 } END { for (n in c) print n, c[n], s[n] }'
+}
 # Ended (a zombie, not yet reaped by tmux) or gone.
 ended_or_gone() {
   local state
@@ -193,10 +209,11 @@ load_average() { local one rest; read -r one rest </proc/loadavg; echo "$one"; }
 # One window: CPU, wakeups and bytes, while `keys` (a function) runs or
 # the program is left alone; the figures are kept under `label`, one line
 # a run: per cent of a core, wakeups a second, bytes a second, load.
-declare -A figures
+declare -A figures threads
 labels=()
 measure() {
-  local label=$1 keys=${2:-} cpu0 sw0 b0 t0 cpu1 sw1 b1 t1
+  local label=$1 keys=${2:-} cpu0 sw0 b0 t0 cpu1 sw1 b1 t1 threads0
+  threads0=$(by_thread)
   cpu0=$(cpu_ns) sw0=$(switches) b0=$(stat -c %s "$log") t0=$(micros)
   if [[ -n $keys ]]; then
     $keys "$t0"
@@ -209,6 +226,10 @@ measure() {
   figures[$label]+=$(awk -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v b=$((b1 - b0)) \
     -v t=$((t1 - t0)) -v l="$(load_average)" \
     'BEGIN { printf "%.4f %.2f %.1f %s\n", c / (t * 10), s * 1e6 / t, b * 1e6 / t, l }')$'\n'
+  # Each thread's share of the same window: name, per cent, wakeups/s.
+  threads[$label]+=$(awk -v t=$((t1 - t0)) 'NR == FNR { c[$1] = $2; s[$1] = $3; next }
+    { printf "%s %.4f %.2f\n", $1, ($2 - c[$1]) / (t * 10), ($3 - s[$1]) * 1e6 / t }' \
+    <(echo "$threads0") <(by_thread))$'\n'
 }
 
 # "median (least to most)" of column `column` of the lines on standard
@@ -292,6 +313,16 @@ for label in "${labels[@]}"; do
 done
 for label in "${labels[@]}"; do
   printf 'bytes, %s: %s B/s\n' "$label" "$(spread 3 %.0f <<<"${figures[$label]}")"
+done
+# Where the program has more than one thread: each one's share in play.
+for label in "play with no keys" "play with a key every 100 ms"; do
+  names=$(awk 'NF { print $1 }' <<<"${threads[$label]:-}" | sort -u)
+  (($(wc -w <<<"$names") > 1)) || continue
+  for name in $names; do
+    lines=$(awk -v n="$name" '$1 == n { print $2, $3 }' <<<"${threads[$label]}")
+    printf 'thread %s, %s: %s %% of a core, %s wakeups/s\n' "$name" "$label" \
+      "$(spread 1 %.3f <<<"$lines")" "$(spread 2 %.1f <<<"$lines")"
+  done
 done
 memory_lines=$(printf '%s\n' "${memory[@]}")
 printf 'memory, 2 s into play: peak resident %s MiB, resident %s MiB, proportional (PSS) %s MiB, private dirty %s MiB (%d threads at most)\n' \

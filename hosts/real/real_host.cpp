@@ -102,6 +102,7 @@ std::string RealHost::FinishSound() noexcept {
     return {};
   sound_->Stop();
   std::string reason = sound_->UnavailableReason();
+  sound_->EndBeforeExit();
   sound_.reset();
   return reason;
 }

@@ -49,9 +49,10 @@ class RealHost final : public platform::Host {
   void StepBoundary() override;
 
   // The end of the run: gives the terminal back at once, then ends the
-  // sound, which may take a sound system tens of milliseconds, while
-  // standard error is still kept from view (a sound system may write there
-  // as it closes); says why there was no sound, in one line, or nothing.
+  // sound while standard error is still kept from view (a sound system may
+  // write there as it closes); says why there was no sound, in one line, or
+  // nothing. The program exits right after, so a sound system that takes
+  // long to close is waited for only a little (SoundOutput::EndBeforeExit).
   // The destructor does the same where this was not called.
   std::string FinishSound() noexcept;
 

@@ -1,5 +1,7 @@
 #include "hosts/sound/sdl_device.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -10,8 +12,12 @@ namespace korvand::hosts {
 
 using platform::Micros;
 
+// Named, so that its share of the program's time can be told apart from
+// the game's and SDL's own threads' (top -H, /proc/PID/task/*/comm).
 std::thread SdlDevice::StartThread(std::function<void()> run) {
-  return std::thread(std::move(run));
+  std::thread thread(std::move(run));
+  pthread_setname_np(thread.native_handle(), "korvand-sound");
+  return thread;
 }
 
 SdlDevice::SdlDevice(std::string library) : library_name_(std::move(library)) {}
@@ -27,7 +33,7 @@ std::shared_ptr<SdlDevice> SdlDevice::Start(std::string library,
 
 // Once shutting down, no load or open begins: only one already under way
 // can keep the thread, and only for as long as it answers.
-void SdlDevice::Finish() {
+void SdlDevice::Finish(Ending ending) {
   bool stuck = false;
   {
     std::unique_lock lock(mutex_);
@@ -35,6 +41,9 @@ void SdlDevice::Finish() {
     wake_.notify_all();
     const auto give_up = step_began_ + kAnswerLimit;
     stuck = !settled_.wait_until(lock, give_up, [this] { return !StartUnderWay(); });
+    if (!stuck && ending == Ending::kExitNext) {
+      stuck = !settled_.wait_for(lock, kExitCloseLimit, [this] { return ended_; });
+    }
   }
   if (stuck) {
     thread_.detach();
@@ -129,6 +138,7 @@ void SdlDevice::Run() {
         Pause(false);
         break;
       case Step::kEnd:
+        Record([this] { ended_ = true; });
         return;
     }
   }
@@ -147,7 +157,7 @@ SdlDevice::Step SdlDevice::NextStep() {
       return *step;
     }
     // Asleep until something changes: no wake-ups while nothing sounds.
-    if (const auto at = WakeAt()) {
+    if (const auto at = WakeAt(now)) {
       wake_.wait_until(lock, *at);
     } else {
       wake_.wait(lock);
@@ -163,8 +173,7 @@ std::optional<SdlDevice::Step> SdlDevice::Due(Steady::time_point now) const {
   const bool library_wanted = wanted_.loaded && !shutting_down_;
   const bool open_wanted = library_wanted && reason_.empty() &&
                            (wanted_.keep_open || (actual_.open && now < wanted_.close_at));
-  const bool held_wanted =
-      open_wanted && actual_.open && (wanted_.paused || now >= wanted_.run_until);
+  const bool held_wanted = open_wanted && actual_.open && (wanted_.paused || PlayedOut(now));
   if (actual_.held != held_wanted) {
     return held_wanted ? Step::kHold : Step::kRelease;
   }
@@ -189,16 +198,25 @@ std::optional<SdlDevice::Step> SdlDevice::Due(Steady::time_point now) const {
   return std::nullopt;
 }
 
-// The next deadline of an open device: its close, or its callback's hold.
-std::optional<SdlDevice::Steady::time_point> SdlDevice::WakeAt() const {
+// The next deadline of an open device: its close, or its callback's hold,
+// which past run_until waits for the callback to render the schedule's end.
+std::optional<SdlDevice::Steady::time_point> SdlDevice::WakeAt(Steady::time_point now) const {
   std::optional<Steady::time_point> at;
   if (actual_.open && !wanted_.keep_open) {
     at = wanted_.close_at;
   }
   if (actual_.open && !actual_.held) {
-    at = at ? std::min(*at, wanted_.run_until) : wanted_.run_until;
+    const auto hold_at = now < wanted_.run_until ? wanted_.run_until : now + kRenderRecheck;
+    at = at ? std::min(*at, hold_at) : hold_at;
   }
   return at;
+}
+
+// The callback has played the schedule out: it may be held from now on
+// without cutting a tone's end short.
+bool SdlDevice::PlayedOut(Steady::time_point now) const {
+  return now >= wanted_.run_until && (rendered_through_.load() >= wanted_.play_through ||
+                                      now >= wanted_.run_until + kLateCallbackLimit);
 }
 
 // No load or open is under way or still to come.
@@ -361,6 +379,8 @@ void SdlDevice::Render(std::span<float> out) {
   }
   wave_->Align(head);
   wave_->Render(out, schedule_);
+  rendered_through_.store(head + static_cast<Micros>(out.size()) * platform::kMicrosPerSecond /
+                                     sample_rate_);
 }
 
 }  // namespace korvand::hosts

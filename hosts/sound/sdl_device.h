@@ -18,6 +18,10 @@
 // as long as it likes. The end of the run does not wait for it: the thread
 // shares the device, schedule and all, so it can be left behind with
 // everything it and the callback may still touch.
+//
+// Closing a device waits for SDL's audio thread, which may sit in its sound
+// system's wait for the server's next request, up to a second. Where the
+// program exits next, the end waits for the close only a little while.
 #pragma once
 
 #include <atomic>
@@ -64,7 +68,10 @@ class SdlDevice {
     // Otherwise a device already open stays open until then.
     Steady::time_point close_at{};
     Steady::time_point run_until{};  // the callback runs until then, is held after
-    bool paused = false;             // the host's clock is held: no callbacks
+    // ...once it has rendered the host's clock this far (the schedule's end
+    // and its ramp), or kLateCallbackLimit after run_until at the latest.
+    platform::Micros play_through = 0;
+    bool paused = false;  // the host's clock is held: no callbacks
     friend bool operator==(const Wanted&, const Wanted&) = default;
   };
 
@@ -72,6 +79,11 @@ class SdlDevice {
   // answer, and nothing waits for it any longer; where sound works, SDL
   // loads and opens in a few milliseconds.
   static constexpr std::chrono::milliseconds kAnswerLimit{500};
+  // A callback still to render the schedule's end is looked for again this
+  // often, and waited for this long: a device that calls back later than
+  // that has stalled, and its callback is held all the same.
+  static constexpr std::chrono::milliseconds kRenderRecheck{4};
+  static constexpr std::chrono::milliseconds kLateCallbackLimit{100};
 
   // A device whose thread loads `library` (SDL2) when wanted. The thread
   // holds the device too. Throws std::system_error when the thread cannot
@@ -96,10 +108,18 @@ class SdlDevice {
   // Why sound could not be had, or empty, once any load or open under way
   // (or wanted) is over, or has gone on for kAnswerLimit.
   std::string Reason() const;
+  // Where the program exits right after the end, a close that takes longer
+  // than this is left to finish, or to be cut short by the exit. SDL's disk
+  // and dummy drivers close in about 50 ms, a PulseAudio server in 40 ms
+  // to a second.
+  static constexpr std::chrono::milliseconds kExitCloseLimit{100};
+  enum class Ending { kClose, kExitNext };
   // The end: closes the device, unloads SDL and waits for the thread to end.
   // A thread whose load or open has gone on for kAnswerLimit is left
-  // behind instead; it ends the same way should SDL ever return. Once only.
-  void Finish();
+  // behind instead, as is one still closing after kExitCloseLimit where the
+  // program exits next; it ends the same way should SDL ever return, or
+  // with the process. Once only.
+  void Finish(Ending ending = Ending::kClose);
   // Whether the device is open, and whether its callback is held, at this
   // moment (for tests).
   bool IsOpen() const;
@@ -120,7 +140,8 @@ class SdlDevice {
   void Run();
   Step NextStep();
   std::optional<Step> Due(Steady::time_point now) const;
-  std::optional<Steady::time_point> WakeAt() const;
+  std::optional<Steady::time_point> WakeAt(Steady::time_point now) const;
+  bool PlayedOut(Steady::time_point now) const;
   bool Settled() const;
   bool StartUnderWay() const;
   void Load();
@@ -144,6 +165,8 @@ class SdlDevice {
   ToneSchedule schedule_;
   std::atomic<platform::Micros> clock_offset_{0};  // host clock minus the steady clock
   std::atomic<bool> paused_{false};                // as wanted, for the callback
+  // The host's time up to which the callback has rendered.
+  std::atomic<platform::Micros> rendered_through_{0};
   std::atomic<bool> failed_{false};
   Wanted told_;  // the game thread's own: the wants last passed on
 
@@ -152,6 +175,7 @@ class SdlDevice {
   mutable std::condition_variable settled_;  // a step recorded its result
   Wanted wanted_;
   bool shutting_down_ = false;
+  bool ended_ = false;  // the thread has closed and unloaded everything
   Actual actual_;
   std::optional<Step> under_way_;
   Steady::time_point step_began_{};  // of the step under way

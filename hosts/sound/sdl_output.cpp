@@ -6,6 +6,7 @@
 
 #include "hosts/sound/silent_output.h"
 #include "hosts/sound/sound_unavailable.h"
+#include "hosts/sound/square_wave.h"
 
 namespace korvand::hosts {
 
@@ -35,7 +36,16 @@ SdlOutput::SdlOutput(Clock clock, std::string library, const SdlDevice::ThreadSt
 }
 
 SdlOutput::~SdlOutput() {
-  device_->Finish();
+  if (!finished_) {
+    device_->Finish();
+  }
+}
+
+void SdlOutput::EndBeforeExit() {
+  if (!finished_) {
+    finished_ = true;
+    device_->Finish(SdlDevice::Ending::kExitNext);
+  }
 }
 
 SdlDevice::Steady::time_point SdlOutput::SteadyIn(Micros wait) {
@@ -72,6 +82,7 @@ void SdlOutput::Stop() {
   schedule_end_ = now;
   // The callback runs just long enough to take the stop and ramp out.
   wanted_.run_until = std::min(wanted_.run_until, SteadyIn(kQuietRun));
+  wanted_.play_through = std::min(wanted_.play_through, now + SquareWave::kRampMicros);
   device_->Want(wanted_);
 }
 
@@ -123,6 +134,7 @@ std::string SdlOutput::UnavailableReason() const {
 void SdlOutput::RunUntilScheduleEnd(Micros now) {
   const Micros left = std::max<Micros>(0, schedule_end_ - now);
   wanted_.run_until = std::max(wanted_.run_until, SteadyIn(left + kQuietRun));
+  wanted_.play_through = std::max(wanted_.play_through, schedule_end_ + SquareWave::kRampMicros);
 }
 
 }  // namespace korvand::hosts

@@ -29,9 +29,12 @@ class SdlOutput final : public SoundOutput {
   // After an idle wait begins (and the schedule has played out), the device
   // stays open this long, so that typing a line does not reopen it at every key.
   static constexpr platform::Micros kIdleLinger = 1'500'000;
-  // After the schedule's end the callback runs on this long before it is
-  // held: its lookback, the last buffer and the ramp, with room to spare.
-  static constexpr platform::Micros kQuietRun = 100'000;
+  // After the schedule's end the callback runs on at least this long before
+  // it is held, and until it has rendered the end and the ramp (a callback
+  // renders the buffer before its own time): one 16 ms buffer and the ramp.
+  // Each millisecond more costs SDL's audio thread its wakes while no tone
+  // sounds.
+  static constexpr platform::Micros kQuietRun = 20'000;
 
   // As MakeSdlOutput, with the SDL2 library to load and the way the device's
   // thread is started (others only for tests).
@@ -42,7 +45,8 @@ class SdlOutput final : public SoundOutput {
   // Throws std::system_error when the device's thread cannot be started.
   explicit SdlOutput(Clock clock, std::string library = SdlDevice::kSystemLibrary,
                      const SdlDevice::ThreadStarter& start_thread = SdlDevice::StartThread);
-  // Closes the device, unless its thread is stuck in a start (SdlDevice::Finish).
+  // Closes the device, unless its thread is stuck in a start (SdlDevice::Finish)
+  // or EndBeforeExit came first.
   ~SdlOutput() override;
   SdlOutput(const SdlOutput&) = delete;
   SdlOutput& operator=(const SdlOutput&) = delete;
@@ -55,6 +59,9 @@ class SdlOutput final : public SoundOutput {
   // Waits for an open under way to succeed or fail, but not for a sound
   // system that does not answer (SdlDevice::kAnswerLimit).
   std::string UnavailableReason() const override;
+  // Closes the device, but waits for the close only up to
+  // SdlDevice::kExitCloseLimit: through PulseAudio it may take a second.
+  void EndBeforeExit() override;
 
   // Whether the device is open, and whether its callback is held, at this
   // moment (for tests).
@@ -73,6 +80,7 @@ class SdlOutput final : public SoundOutput {
   // The game thread's own.
   platform::Micros schedule_end_ = 0;
   SdlDevice::Wanted wanted_;
+  bool finished_ = false;
 };
 
 }  // namespace korvand::hosts

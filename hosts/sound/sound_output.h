@@ -36,6 +36,10 @@ class SoundOutput {
   virtual void BeforeWait(platform::Micros deadline) = 0;
   // Why sound could not be had, or empty; valid once the run is over.
   virtual std::string UnavailableReason() const = 0;
+  // The run is over and the program exits right after: the output ends its
+  // sound, but need not wait long for a sound system to close, as the
+  // process's exit ends whatever is left. Nothing else is called afterwards.
+  virtual void EndBeforeExit() {}
 };
 
 }  // namespace korvand::hosts

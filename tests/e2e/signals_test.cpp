@@ -2,26 +2,19 @@
 // as the terminal's interrupt and quit keys: the program ends at once
 // with 128 plus the signal, and the shell gets back its terminal as it was,
 // modes and all, with its prompt and without the game's screen.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/aim_until_explosion.h"
 #include "tests/e2e/end_to_end.h"
 #include "tests/support/process_stat.h"
-#include "tests/support/shell_command.h"
 
 namespace korvand::e2e {
 namespace {
 
 using test_support::ProcessAlive;
-using test_support::RunShell;
 
 enum class Screen { kTitle, kInstructions, kPlay, kExplosion, kGameOver };
 
@@ -155,72 +148,6 @@ std::vector<FatalCase> FatalCases() {
 
 INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal, ::testing::ValuesIn(FatalCases()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A sound system that takes its time to close comes after the terminal:
-// the samples go to a pipe that nobody reads, so SDL's audio thread waits
-// in a write and closing the device waits for it until the pipe is closed.
-// The terminal must be the player's again meanwhile.
-class SignalWithSoundClosing : public EndToEnd {
- protected:
-  void TearDown() override {
-    if (reader_ >= 0)
-      close(reader_);
-  }
-
-  // The screen from before the game is back, and the terminal's modes as
-  // the launch script noted them then (stty -g).
-  bool ScreenFromBefore() {
-    const Picture picture = pane().Capture();
-    return picture.Text().find(GameLaunch::kMarker) != std::string::npos &&
-           !ShowsAnyOfTheGame(picture);
-  }
-  static std::string Trimmed(std::string modes) {
-    while (!modes.empty() && modes.back() == '\n')
-      modes.pop_back();
-    return modes;
-  }
-  bool ModesAsBefore(pid_t pid) {
-    const std::string now =
-        RunShell("stty -g < /proc/" + std::to_string(pid) + "/fd/0 2>/dev/null").output;
-    return !Trimmed(now).empty() && Trimmed(now) == Trimmed(game().ModesBefore());
-  }
-
-  int reader_ = -1;
-};
-
-TEST_F(SignalWithSoundClosing, GivesTheTerminalBackBeforeTheSoundEnds) {
-  OpenPane();
-  const std::string samples = (pane().files().path() / "samples.fifo").string();
-  ASSERT_EQ(mkfifo(samples.c_str(), 0600), 0);
-  reader_ = open(samples.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader_, 0);
-  StartGame({.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + samples}});
-  const pid_t pid = game().pid();
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(GoToPlayfield());
-  pane().Keys({"F10"});
-  // The shot's samples fill the pipe, and the audio thread waits to write more.
-  ASSERT_TRUE(Eventually(
-      [&] {
-        int waiting = 0;
-        return ioctl(reader_, FIONREAD, &waiting) == 0 && waiting >= 65536;
-      },
-      std::chrono::seconds(5)))
-      << "the sound never filled the pipe";
-
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  const bool given_back = Eventually([&] { return ScreenFromBefore() && ModesAsBefore(pid); });
-  const bool closing_sound = ProcessAlive(pid);
-  close(reader_);  // the audio thread's write fails, and its device closes
-  reader_ = -1;
-
-  EXPECT_TRUE(given_back) << PaneText();
-  EXPECT_TRUE(closing_sound) << "the sound system did not hold the program's end";
-  ASSERT_TRUE(game().Ended()) << "the game did not end once the pipe was closed";
-  EXPECT_EQ(game().status(), 128 + SIGTERM);
-  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
-  EXPECT_TRUE(BackAtPrompt()) << PaneText();
-}
 
 }  // namespace
 }  // namespace korvand::e2e

@@ -181,19 +181,16 @@ TEST_P(SoundEndToEnd, TorpedoRunToTheTopSoundsAndKeepsTheFramePace) {
   EXPECT_GE(seconds, 2.7) << "thirty frames took " << seconds << " s";
   EXPECT_LE(seconds, 4.0) << "thirty frames took " << seconds << " s";
 
+  QuitFromPlayfield();
   if (setup.sound_expected) {
     // The shot (50 Hz, 8 ticks: 440 ms) and the end note (110 Hz, 25 ms).
-    std::vector<float> samples;
-    EXPECT_TRUE(Eventually(
-        [&] {
-          samples = Samples();
-          return HoldsTone(samples, 50.0, 380.0, 460.0) && HoldsTone(samples, 110.0, 20.0, 30.0);
-        },
-        milliseconds(5'000)))
+    // The disk driver writes its file through a stdio buffer: the last
+    // samples before the callback is held are in it only once the device
+    // has closed, with the program's end.
+    const std::vector<float> samples = Samples();
+    EXPECT_TRUE(HoldsTone(samples, 50.0, 380.0, 460.0) && HoldsTone(samples, 110.0, 20.0, 30.0))
         << "the device's samples lack the shot or the end note; they hold" << Described(samples);
   }
-
-  QuitFromPlayfield();
   EXPECT_EQ(game().status(), 0);
   EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
   const std::vector<std::string> said = game().StandardErrorLines();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +230,39 @@ TEST_F(SdlOutputTest, CallbackIsHeldBetweenSoundsAndTheNextToneSoundsInFull) {
   EXPECT_NEAR(ZeroCrossingFrequency(samples, before + stretches[0].first,
                                     before + stretches[0].last, kRate),
               440.0, 0.005 * 440.0);
+  // Held soon after the tone's end: each buffer after it is a wake of
+  // SDL's audio thread for silence. The quiet run and one buffer on its way
+  // are 36 ms at most; the rest is room for a loaded machine.
+  const std::size_t after = samples.size() - (before + stretches[0].last);
+  EXPECT_LT(static_cast<double>(after) * 1e6 / kRate, static_cast<double>(60 * kMs))
+      << "the callback ran on long after the tone";
+}
+
+TEST_F(SdlOutputTest, LateCallbacksAreWaitedForBeforeTheHold) {
+  // The disk driver now calls back every 60 ms, later than the quiet run
+  // after a tone: the hold must wait for a callback after the tone's end,
+  // which renders it, and the device's file grows then.
+  setenv("SDL_DISKAUDIODELAY", "60", 1);
+  SdlOutput& output = Open();
+  WaitInPlay(output);
+  ASSERT_TRUE(Eventually([&] { return output.DeviceOpen() && output.CallbackHeld(); }));
+  for (int tone = 0; tone < 4; ++tone) {
+    SCOPED_TRACE(tone);
+    const Micros end = HostNow() + 100 * kMs;
+    output.Play(Tone{end - 100 * kMs, 100 * kMs, 440});
+    ASSERT_TRUE(Eventually([&] { return !output.CallbackHeld(); }));
+    std::size_t written = SamplesWritten();
+    Micros last_write = HostNow();
+    const bool held = Eventually([&] {
+      if (SamplesWritten() != written) {
+        written = SamplesWritten();
+        last_write = HostNow();
+      }
+      return output.CallbackHeld();
+    });
+    ASSERT_TRUE(held);
+    EXPECT_GE(last_write, end) << "held before any callback came after the tone's end";
+  }
 }
 
 TEST_F(SdlOutputTest, WaitForAKeyClosesOnceTheSchedulePlayedOutAndPlayReopens) {
@@ -374,6 +408,54 @@ TEST_F(SdlOutputTest, DeviceThatNeverOpensIsNotWaitedForAndLeftToEndByItself) {
   EXPECT_TRUE(finished_while_stuck) << "the end waited for a device that does not open";
   EXPECT_EQ(reason, "sound unavailable: the sound system did not answer");
   EXPECT_TRUE(closed) << "the device never opened, or never closed";
+  EXPECT_TRUE(Eventually([&] { return device.expired(); })) << "the device's thread never ended";
+}
+
+// Before the program exits, the end waits for a device that closes as
+// devices do, so that SDL is unloaded and nothing of it is left; but not
+// for one whose close does not come back, which the exit cuts short.
+TEST_F(SdlOutputTest, EndBeforeExitClosesButDoesNotWaitLongForTheClose) {
+  {
+    SdlOutput& output = Open();
+    output.Play(Tone{HostNow(), 300 * kMs, 440});
+    ASSERT_TRUE(Eventually([&] { return output.DeviceOpen() && SamplesWritten() > 0; }));
+    const std::weak_ptr<const SdlDevice> device = output.Device();
+    output.EndBeforeExit();
+    EXPECT_FALSE(output.DeviceOpen());
+    output_.reset();
+    EXPECT_TRUE(device.expired()) << "the end did not wait for an ordinary close";
+  }
+  // The disk driver's audio thread now waits in a write to a FIFO that
+  // nobody reads: closing the device waits for it.
+  std::filesystem::remove(file_);
+  ASSERT_EQ(mkfifo(file_.c_str(), 0600), 0);
+  const int reader = open(file_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto output = std::make_unique<SdlOutput>(Clock());
+  output->Play(Tone{HostNow(), 2'000 * kMs, 440});
+  ASSERT_TRUE(Eventually([&] {
+    int waiting = 0;
+    return ioctl(reader, FIONREAD, &waiting) == 0 && waiting >= 65536;
+  })) << "the sound never filled the FIFO";
+  const std::weak_ptr<const SdlDevice> device = output->Device();
+  const Micros began = SteadyNow();
+  auto ended = std::async(std::launch::async, [&] {
+    output->EndBeforeExit();
+    output.reset();
+  });
+  const bool ended_while_stuck =
+      ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  const Micros took = SteadyNow() - began;
+  const bool still_closing = !device.expired();
+  // Read at last, the thread left behind finishes the close.
+  const bool closed = DrainUntilWriterGone(reader, 10'000 * kMs);
+  close(reader);
+  ended.wait();
+  ASSERT_TRUE(ended_while_stuck) << "the end waited for a close that does not come back";
+  EXPECT_GE(took, SdlDevice::kExitCloseLimit.count() * kMs - kMs) << "the close was not waited for";
+  EXPECT_LT(took, SdlDevice::kExitCloseLimit.count() * kMs + 400 * kMs);
+  EXPECT_TRUE(still_closing) << "the device closed while nobody read its samples";
+  EXPECT_TRUE(closed) << "the device never closed";
   EXPECT_TRUE(Eventually([&] { return device.expired(); })) << "the device's thread never ended";
 }
 
