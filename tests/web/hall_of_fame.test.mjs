@@ -2,7 +2,7 @@
 // kept in local storage with its replay, which the terminal program checks
 // as recorded; the list of best games and its downloads; replay files
 // dropped or chosen, shown at their own pace, and files that are none.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { existsSync } from 'node:fs';
@@ -10,28 +10,14 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serveSite, launchBrowser, siteBuilt, siteDir } from './site_server.mjs';
-import { openPage, screenIs, rows, startPlaying } from './page_driver.mjs';
+import { pageSuite, screenIs, rows, startPlaying } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const gamesDir = join(here, '..', 'games');
 const binary = process.env.KORVAND_BINARY ?? join(here, '..', '..', 'build', 'korvand');
 const noBinary = existsSync(binary) ? false
   : `there is no native korvand at ${binary} (KORVAND_BINARY names it)`;
-const skip = siteBuilt ? false : `the site is not built in ${siteDir} (make web)`;
-let site;
-let browser;
-
-before(async () => {
-  if (skip) return;
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
+const { skip, withPage: withOpenedPage } = pageSuite();
 
 // Before the page's own scripts: a stored value, or a storage that is full.
 function seedPage(seed) {
@@ -44,15 +30,9 @@ function seedPage(seed) {
   }
 }
 
-async function withPage({ query = '?mute', seed } = {}, body) {
-  const opened = await openPage(browser, site.url,
-    { query, init: seed && { script: seedPage, arg: seed } });
-  try {
-    await body(opened.page);
-    assert.deepEqual(opened.errors, []);
-  } finally {
-    await opened.context.close();
-  }
+// Muted unless asked; `seed` goes into local storage before the page starts.
+function withPage({ query = '?mute', seed } = {}, body) {
+  return withOpenedPage({ query, init: seed && { script: seedPage, arg: seed } }, body);
 }
 
 // A game ended by F1 at once: its score is 0; `shots` F10 presses first.

@@ -1,38 +1,14 @@
 // The page in headless Chromium: what only the page shows. The game's rules
 // are tested on the scripted host; here the picture, the keys, the touch
 // controls, the sound and the page's own screens.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveSite, launchBrowser, siteBuilt, siteDir } from './site_server.mjs';
 import {
-  openPage, screenIs, rows, crosshairColumn, waitForCrosshair, startPlaying, score,
+  pageSuite, screenIs, rows, crosshairColumn, waitForCrosshair, startPlaying, score,
   fundamentalHz, torpedoWouldHit, shownPixels, cellBox, pictureSettled, SIGHT_ROW,
 } from './page_driver.mjs';
 
-const skip = siteBuilt ? false : `the site is not built in ${siteDir} (make web)`;
-let site;
-let browser;
-
-before(async () => {
-  if (skip) return;
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  site?.server.close();
-});
-
-async function withPage(options, body) {
-  const opened = await openPage(browser, site.url, options);
-  try {
-    await body(opened.page);
-    assert.deepEqual(opened.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
+const { skip, withPage } = pageSuite();
 
 test('the title, the instructions and the playfield, cell for cell', { skip }, () =>
   withPage({}, async (page) => {

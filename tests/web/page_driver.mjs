@@ -1,5 +1,9 @@
 // One page of the site in its own browser context, and what the tests read
 // from it through window.korvand.
+import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { serveSite, launchBrowser, siteBuilt, siteDir } from './site_server.mjs';
+
 export const SIGHT_ROW = 23;
 // The sight's middle: the crosshair while armed, a gap while a torpedo flies.
 const SIGHT = /\u258c.\u2590/;
@@ -23,6 +27,34 @@ export async function openPage(browser, url,
   await page.waitForFunction(() => window.korvand && window.korvand.rows()[21].includes('P R E S S'));
   await pictureSettled(page);
   return { context, page, errors };
+}
+
+// For one test file: the site served and Chromium started before its tests
+// and closed after them. `skip` says why they cannot run; `withPage` opens a
+// fresh page for one test and checks that the page threw nothing.
+export function pageSuite() {
+  const skip = siteBuilt ? false : `the site is not built in ${siteDir} (make web)`;
+  let site;
+  let browser;
+  before(async () => {
+    if (skip) return;
+    site = await serveSite();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    site?.server.close();
+  });
+  async function withPage(options, body) {
+    const opened = await openPage(browser, site.url, options);
+    try {
+      await body(opened.page);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+    }
+  }
+  return { skip, withPage };
 }
 
 // Waits until the canvas shows a picture of the size the page laid out: the
