@@ -44,6 +44,8 @@ void RunKeeper::Wait(platform::Micros deadline) {
 
 void RunKeeper::KeepPending() {
   if (record_due_) {
+    // The whole run is written again, so the file is a complete replay
+    // after every game, whenever the run ends.
     record_due_ = false;
     std::ofstream out(record_path_, std::ios::binary | std::ios::trunc);
     out << platform::WriteReplay(run_);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/end_to_end.h"
+#include "tests/support/terminal_type_name.h"
 
 namespace korvand::e2e {
 namespace {
@@ -41,12 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Types, TerminalType,
                          ::testing::Values("tmux-256color", "tmux", "screen", "screen-256color",
                                            "xterm", "xterm-256color"),
                          [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (c == '-')
-                               c = '_';
-                           }
-                           return name;
+                           return test_support::TerminalTypeName(info.param);
                          });
 
 using Colours = EndToEnd;

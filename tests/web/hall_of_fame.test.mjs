@@ -10,7 +10,7 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { pageSuite, screenIs, rows, startPlaying } from './page_driver.mjs';
+import { pageSuite, screenIs, rows, startPlaying, playAgain } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const gamesDir = join(here, '..', 'games');
@@ -174,11 +174,7 @@ test('a full storage leaves the game playing and says once that the score was no
     const said = await page.textContent('#message');
     assert.match(said, /The score was not kept: the browser's storage is full or refused it \(QuotaExceededError\)/);
     await page.evaluate(() => { document.getElementById('message').textContent = ''; });
-    await page.keyboard.type('y');
-    await page.keyboard.press('Enter');
-    await screenIs(page, 'instructions');
-    await page.keyboard.press('Enter');
-    await screenIs(page, 'play');
+    await playAgain(page);
     await page.keyboard.press('F1');
     await screenIs(page, 'game-over');
     await page.waitForTimeout(500);

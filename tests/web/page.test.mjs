@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   pageSuite, screenIs, rows, crosshairColumn, waitForCrosshair, startPlaying, score,
-  fundamentalHz, torpedoWouldHit, shownPixels, cellBox, pictureSettled, SIGHT_ROW,
+  playAgain, fundamentalHz, torpedoWouldHit, shownPixels, cellBox, pictureSettled, SIGHT_ROW,
 } from './page_driver.mjs';
 
 const { skip, withPage } = pageSuite();
@@ -146,11 +146,7 @@ test('F1 ends the game; "y" plays again and "n" ends the program', { skip }, () 
     await page.keyboard.press('F1');
     await screenIs(page, 'game-over');
     assert.match((await rows(page))[0], /Your score was\s+0/);
-    await page.keyboard.type('y');
-    await page.keyboard.press('Enter');
-    await screenIs(page, 'instructions');
-    await page.keyboard.press('Enter');
-    await screenIs(page, 'play');
+    await playAgain(page);
     await page.keyboard.press('F1');
     await screenIs(page, 'game-over');
     await page.keyboard.type('n');

@@ -82,6 +82,15 @@ export async function waitForCrosshair(page, test) {
   }, { row: SIGHT_ROW, test });
 }
 
+// "y" at the game-over question, then Enter past the instructions.
+export async function playAgain(page) {
+  await page.keyboard.type('y');
+  await page.keyboard.press('Enter');
+  await screenIs(page, 'instructions');
+  await page.keyboard.press('Enter');
+  await screenIs(page, 'play');
+}
+
 export async function startPlaying(page) {
   await page.keyboard.press('a');
   await screenIs(page, 'instructions');

@@ -21,6 +21,7 @@
 
 #include "platform/program_end.h"
 #include "tests/hosts/real/standard_streams_on_pty.h"
+#include "tests/support/terminal_type_name.h"
 
 namespace korvand::hosts {
 namespace {
@@ -400,17 +401,9 @@ TEST_P(Driven, AndGivenBackWithTheModesAsTheyWere) {
   EXPECT_TRUE(SameModes(before, after));
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, Driven,
-                         ::testing::Values("xterm-256color", "tmux-256color", "screen", "linux",
-                                           "vt100"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (c == '-')
-                               c = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Types, Driven, ::testing::Values("xterm-256color", "tmux-256color", "screen", "linux", "vt100"),
+    [](const auto& info) { return test_support::TerminalTypeName(info.param); });
 
 struct Refusal {
   const char* type;
@@ -448,14 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"dumb", "a terminal of type 'dumb' cannot place the cursor"},
         Refusal{"tek4025ex", "a terminal of type 'tek4025ex' cannot place the cursor"},
         Refusal{"no-such-terminal", "cannot drive a terminal of type 'no-such-terminal'"}),
-    [](const auto& info) {
-      std::string name = info.param.type;
-      for (char& c : name) {
-        if (c == '-')
-          c = '_';
-      }
-      return name;
-    });
+    [](const auto& info) { return test_support::TerminalTypeName(info.param.type); });
 
 TEST(TerminalScreenWrite, ThatFailsThrowsItsReason) {
   std::string reason;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hosts/terminal/expand_capability.h"
+#include "tests/support/terminal_type_name.h"
 
 namespace korvand::hosts {
 namespace {
@@ -188,12 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminfoCodes,
                                            "screen", "linux", "rxvt-unicode-256color", "vt100",
                                            "vt220", "ansi", "putty"),
                          [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (c == '-')
-                               c = '_';
-                           }
-                           return name;
+                           return test_support::TerminalTypeName(info.param);
                          });
 
 }  // namespace
