@@ -5,15 +5,19 @@
 // number swapped.
 #pragma once
 
+#include <cstdint>
+
 namespace korvand::hosts {
 
 // The foreground of a blank: only its background shows, so it draws in
 // whatever foreground, bold and blink the terminal has.
 constexpr int kAnyForeground = -1;
 
+// Six bytes, so that a picture's cell is eight: two pictures of 2000 cells
+// each are what the renderer keeps.
 struct TerminalColour {
-  int foreground = 7;  // the terminal's colour number, or kAnyForeground
-  int background = 0;  // the terminal's colour number, 0 to 7
+  std::int16_t foreground = 7;  // the terminal's colour number, or kAnyForeground
+  std::int16_t background = 0;  // the terminal's colour number, 0 to 7
   bool bold = false;   // stands in for the bright eight on an 8-colour terminal
   bool blink = false;
 

@@ -17,14 +17,19 @@ constexpr int kCachedCounts = 128;
 
 }  // namespace
 
-void CursorMoves::Way::Add(const std::string& code, int times) {
-  pieces[static_cast<std::size_t>(count++)] = Piece{&code, times};
+void CursorMoves::KeptMove::Keep(std::string_view bytes) {
+  bytes.copy(bytes_.data(), kLongest);
+  size_ = static_cast<std::uint8_t>(bytes.size());
+}
+
+void CursorMoves::Way::Add(std::string_view code, int times) {
+  pieces[static_cast<std::size_t>(count++)] = Piece{code, times};
   size += code.size() * static_cast<std::size_t>(times);
 }
 
 void CursorMoves::Way::Add(const Way& way) {
   for (int i = 0; i < way.count; ++i)
-    Add(*way.pieces[static_cast<std::size_t>(i)].code,
+    Add(way.pieces[static_cast<std::size_t>(i)].code,
         way.pieces[static_cast<std::size_t>(i)].times);
   sets_column = sets_column || way.sets_column;
   newline = newline || way.newline;
@@ -33,7 +38,7 @@ void CursorMoves::Way::Add(const Way& way) {
 void CursorMoves::Way::AppendTo(std::string& out) const {
   for (int i = 0; i < count; ++i) {
     for (int time = 0; time < pieces[static_cast<std::size_t>(i)].times; ++time)
-      out += *pieces[static_cast<std::size_t>(i)].code;
+      out += pieces[static_cast<std::size_t>(i)].code;
   }
 }
 
@@ -62,43 +67,51 @@ void CursorMoves::SetSize(int columns, Position picture_origin) {
   if (picture_origin == origin_)
     return;
   origin_ = picture_origin;
-  for (auto& address : addresses_)
-    address.reset();
+  for (KeptMove& address : addresses_)
+    address.Forget();
 }
 
-const std::string& CursorMoves::Expanded(Cached& cached, int n) {
-  if (n < 0 || n >= kCachedCounts) {
-    std::string& value = scratch_[scratch_used_++ % scratch_.size()];
-    value = ExpandCapability(cached.code, {n});
-    return value;
-  }
+std::string_view CursorMoves::Afresh(const std::string& capability,
+                                     std::initializer_list<CapabilityParameter> params) {
+  std::string& value = scratch_[scratch_used_++ % scratch_.size()];
+  value = ExpandCapability(capability, params);
+  return value;
+}
+
+std::string_view CursorMoves::Expanded(Cached& cached, int n) {
+  if (n < 0 || n >= kCachedCounts)
+    return Afresh(cached.code, {n});
   if (cached.values.empty())
     cached.values.resize(kCachedCounts);
-  std::optional<std::string>& value = cached.values[static_cast<std::size_t>(n)];
-  if (!value)
-    value = ExpandCapability(cached.code, {n});
-  return *value;
+  KeptMove& value = cached.values[static_cast<std::size_t>(n)];
+  if (value.empty()) {
+    const std::string_view bytes = Afresh(cached.code, {n});
+    if (bytes.size() > KeptMove::kLongest)
+      return bytes;
+    value.Keep(bytes);
+  }
+  return value.bytes();
 }
 
-const std::string& CursorMoves::Absolute(Position to) {
+std::string_view CursorMoves::Absolute(Position to) {
   if (to.row == 0 && to.col == 0 && !cursor_home_.empty())
     return cursor_home_;
   const int row = to.row - origin_.row, col = to.col - origin_.col;
-  if (row < 0 || row >= kPictureRows || col < 0 || col >= kPictureColumns) {
-    std::string& value = scratch_[scratch_used_++ % scratch_.size()];
-    value = ExpandCapability(cursor_address_, {to.row, to.col});
-    return value;
+  if (row < 0 || row >= kPictureRows || col < 0 || col >= kPictureColumns)
+    return Afresh(cursor_address_, {to.row, to.col});
+  KeptMove& address = addresses_[static_cast<std::size_t>(row * kPictureColumns + col)];
+  if (address.empty()) {
+    const std::string_view bytes = Afresh(cursor_address_, {to.row, to.col});
+    if (bytes.size() > KeptMove::kLongest)
+      return bytes;
+    address.Keep(bytes);
   }
-  std::optional<std::string>& address =
-      addresses_[static_cast<std::size_t>(row * kPictureColumns + col)];
-  if (!address)
-    address = ExpandCapability(cursor_address_, {to.row, to.col});
-  return *address;
+  return address.bytes();
 }
 
 void CursorMoves::Vertical(int from, int to, std::vector<Way>& ways) {
   const int down = to - from;
-  const auto add = [&](const std::string& code, int times, bool newline = false) {
+  const auto add = [&](std::string_view code, int times, bool newline = false) {
     if (code.empty())
       return;
     Way way;
@@ -136,7 +149,7 @@ std::optional<CursorMoves::Way> CursorMoves::Steps(int from, int to) {
     best->Add(one, steps);
   }
   if (!many.empty()) {
-    const std::string& count = Expanded(many, steps);
+    const std::string_view count = Expanded(many, steps);
     if (!best || count.size() < best->size) {
       best.emplace();
       best->Add(count);
@@ -205,9 +218,9 @@ void CursorMoves::Horizontal(int from, int to, std::vector<Way>& ways) {
 
 std::string CursorMoves::Shortest(std::optional<Position> from, Position to) {
   scratch_used_ = 0;
-  const std::string& address = Absolute(to);
+  const std::string_view address = Absolute(to);
   if (!from)
-    return address;
+    return std::string(address);
   if (*from == to)
     return {};
   vertical_.clear();
@@ -232,11 +245,11 @@ std::string CursorMoves::Shortest(std::optional<Position> from, Position to) {
     }
   }
   if (best_vertical == nullptr)
-    return address;
+    return std::string(address);
   std::string bytes;
   // A lone return goes first: "\r\n" reads as the line end it is.
   const bool return_first = best_horizontal->count == 1 &&
-                            best_horizontal->pieces[0].code == &carriage_return_ &&
+                            best_horizontal->pieces[0].code.data() == carriage_return_.data() &&
                             best_vertical->newline;
   if (return_first)
     best_horizontal->AppendTo(bytes);
@@ -248,11 +261,11 @@ std::string CursorMoves::Shortest(std::optional<Position> from, Position to) {
 
 std::string CursorMoves::ShortestAfterWrap(int row, Position to) {
   scratch_used_ = 0;
-  const std::string& address = Absolute(to);
+  const std::string_view address = Absolute(to);
   if (column_.empty())
-    return address;
+    return std::string(address);
   // The column set first, which ends the wait; then the row.
-  const std::string& column = Expanded(column_, to.col);
+  const std::string_view column = Expanded(column_, to.col);
   vertical_.clear();
   Vertical(row, to.row, vertical_);
   const Way* best_vertical = nullptr;
@@ -266,8 +279,8 @@ std::string CursorMoves::ShortestAfterWrap(int row, Position to) {
     }
   }
   if (best_vertical == nullptr)
-    return address;
-  std::string bytes = column;
+    return std::string(address);
+  std::string bytes(column);
   best_vertical->AppendTo(bytes);
   return bytes;
 }

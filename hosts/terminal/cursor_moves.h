@@ -8,10 +8,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "hosts/terminal/expand_capability.h"
 #include "hosts/terminal/position.h"
 #include "hosts/terminal/shown_picture.h"
 #include "hosts/terminal/terminal_codes.h"
@@ -34,18 +38,34 @@ class CursorMoves {
   [[nodiscard]] std::string ShortestAfterWrap(int row, Position to);
 
  private:
+  // A move's bytes kept in place of a string: sixteen bytes where a kept
+  // string takes forty, for the two thousand places of a picture. Every
+  // terminal's moves are this short; a longer one is made afresh each time.
+  class KeptMove {
+   public:
+    static constexpr std::size_t kLongest = 15;
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] std::string_view bytes() const { return {bytes_.data(), size_}; }
+    void Keep(std::string_view bytes);  // bytes no longer than kLongest
+    void Forget() { size_ = 0; }
+
+   private:
+    std::uint8_t size_ = 0;
+    std::array<char, kLongest> bytes_;
+  };
   // An expanded capability, kept for the small counts: the same few moves
   // come every picture.
   struct Cached {
     explicit Cached(std::string capability) : code(std::move(capability)) {}
     [[nodiscard]] bool empty() const { return code.empty(); }
     std::string code;
-    std::vector<std::optional<std::string>> values;
+    std::vector<KeptMove> values;
   };
   // Up to four pieces, each a code written some times: a way being weighed.
+  // The codes are the kept moves', the scratch's or the single codes'.
   struct Way {
     struct Piece {
-      const std::string* code;
+      std::string_view code;
       int times;
     };
     std::array<Piece, 4> pieces{};
@@ -53,13 +73,15 @@ class CursorMoves {
     std::size_t size = 0;
     bool sets_column = false;  // its column does not hang on the one it starts from
     bool newline = false;      // a newline, after which a driver may add a return
-    void Add(const std::string& code, int times = 1);
+    void Add(std::string_view code, int times = 1);
     void Add(const Way& way);
     void AppendTo(std::string& out) const;
   };
 
-  const std::string& Expanded(Cached& cached, int n);
-  const std::string& Absolute(Position to);
+  std::string_view Expanded(Cached& cached, int n);
+  std::string_view Absolute(Position to);
+  // The capability expanded with `params` into the next scratch string.
+  std::string_view Afresh(const std::string& capability, std::initializer_list<CapabilityParameter> params);
   // The ways along one axis, each appended to `ways`.
   void Vertical(int from, int to, std::vector<Way>& ways);
   void Horizontal(int from, int to, std::vector<Way>& ways);
@@ -77,7 +99,7 @@ class CursorMoves {
   int columns_ = kPictureColumns;
   Position origin_;
   // The addresses within the picture, by row * 80 + col from its origin.
-  std::vector<std::optional<std::string>> addresses_;
+  std::vector<KeptMove> addresses_;
   // Expansions beyond the kept ones, alive for the one move being weighed.
   std::array<std::string, 32> scratch_;
   std::size_t scratch_used_ = 0;

@@ -20,6 +20,7 @@ struct ShownCell {
   TerminalColour colour;
   friend bool operator==(const ShownCell&, const ShownCell&) = default;
 };
+static_assert(sizeof(ShownCell) == 8);
 using ShownRow = std::array<ShownCell, kPictureColumns>;
 using ShownPicture = std::array<ShownRow, kPictureRows>;
 
