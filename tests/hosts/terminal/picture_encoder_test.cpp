@@ -329,6 +329,20 @@ TEST(ShortestMoveWithoutRelativeForms, IsTheAddress) {
   EXPECT_EQ(moves.Shortest(Position{4, 9}, Position{4, 9}), "");
 }
 
+// A terminal whose moves are longer than the few bytes kept for each: every
+// move is made whole, the second time as the first.
+TEST(ShortestMoveWithoutRelativeForms, KeepsNothingItWouldCut) {
+  TerminalCodes codes;
+  codes.cursor_address = "\x1b[%i%p1%d;%p2%dH\x1b[?25l\x1b[?12l";
+  codes.column_address = "\x1b[%i%p1%dG\x1b[?25l\x1b[?12l";
+  CursorMoves moves(codes);
+  for (int time = 0; time < 2; ++time) {
+    EXPECT_EQ(moves.Shortest(std::nullopt, Position{12, 40}), "\x1b[13;41H\x1b[?25l\x1b[?12l");
+    EXPECT_EQ(moves.Shortest(Position{12, 9}, Position{12, 40}), "\x1b[41G\x1b[?25l\x1b[?12l");
+    EXPECT_EQ(moves.ShortestAfterWrap(12, Position{12, 30}), "\x1b[31G\x1b[?25l\x1b[?12l");
+  }
+}
+
 // What the fake terminal must show for `picture`, from `origin`: its glyphs
 // and colours (of a blank, only its background).
 ::testing::AssertionResult Shows(const FakeTerminal& terminal, const ShownPicture& picture,
