@@ -10,12 +10,16 @@
 # and SIGHUP in play to the terminal given back and to the program's end.
 # Beside them, from the same run: the same window of play for the Debian
 # terminal games that are installed (moon-buggy, bastet, ninvaders, nsnake),
-# and a floor: a loop that only waits 100 ms on its terminal and writes 14
-# bytes, ten times a second. It reads /proc and tmux only, and prints one
-# line per figure: the median of the runs, their range, and the 1-minute
-# load average at the end of each window (median and range); where the
-# program runs more than one thread (the sound), each thread's share in
-# play, by its name.
+# and three floors: a loop that only waits 100 ms on its terminal and writes
+# 14 bytes, ten times a second (it also runs beside the game throughout, and
+# is measured over the game's own windows of play); the same loop without
+# the write; and, for memory, a C++ program that does nothing (built here
+# when a C++ compiler is at hand, linked to the C++ runtime as the game is),
+# with the memory of each. It reads /proc and tmux only, and prints one line
+# per figure: the median of the runs, their range, and the 1-minute load
+# average at the end of each window (median and range); where the program
+# runs more than one thread (the sound), each thread's share in play, by
+# its name.
 #
 # Usage: bench/measure-real.sh [--mute | --sound | --pulse] [BINARY]
 #   --mute   (default) the game runs with --mute
@@ -166,9 +170,9 @@ enter_play() {
   wait_for_text "$pane" "score"
 }
 
-cpu_ns() {
+cpu_ns() {  # [PID], the game's by default
   local total=0 task run
-  for task in /proc/$pid/task/*; do
+  for task in /proc/${1:-$pid}/task/*; do
     read -r run _ <"$task/schedstat" 2>/dev/null && total=$((total + run))
   done
   echo "$total"
@@ -209,11 +213,13 @@ load_average() { local one rest; read -r one rest </proc/loadavg; echo "$one"; }
 # One window: CPU, wakeups and bytes, while `keys` (a function) runs or
 # the program is left alone; the figures are kept under `label`, one line
 # a run: per cent of a core, wakeups a second, bytes a second, load.
-declare -A figures threads
+# The floor that runs beside the game is measured over the same window.
+declare -A figures threads beside
 labels=()
 measure() {
-  local label=$1 keys=${2:-} cpu0 sw0 b0 t0 cpu1 sw1 b1 t1 threads0
+  local label=$1 keys=${2:-} cpu0 sw0 b0 t0 cpu1 sw1 b1 t1 threads0 floor0
   threads0=$(by_thread)
+  floor0=$(cpu_ns "$floor_pid")
   cpu0=$(cpu_ns) sw0=$(switches) b0=$(stat -c %s "$log") t0=$(micros)
   if [[ -n $keys ]]; then
     $keys "$t0"
@@ -222,6 +228,8 @@ measure() {
   fi
   sleep 0.05  # what tmux had not yet piped out
   cpu1=$(cpu_ns) sw1=$(switches) b1=$(stat -c %s "$log") t1=$(micros)
+  beside[$label]+=$(awk -v c=$(($(cpu_ns "$floor_pid") - floor0)) -v t=$((t1 - t0)) \
+    'BEGIN { printf "%.4f\n", c / (t * 10) }')$'\n'
   [[ -v "figures[$label]" ]] || labels+=("$label")
   figures[$label]+=$(awk -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v b=$((b1 - b0)) \
     -v t=$((t1 - t0)) -v l="$(load_average)" \
@@ -274,6 +282,12 @@ note_memory() {
 }
 
 tmx new-session -d -s measure -x 80 -y 25 -n idle "cat"
+# The floor (below, among the peers) runs throughout in a window of its
+# own, so that each window of play is set beside what one wake and one
+# write cost at the same moments: a wake's cost moves with the machine.
+floor_loop="perl -e 'vec(\$r, 0, 1) = 1; while (1) { select(my \$w = \$r, undef, undef, 0.1); syswrite(STDOUT, \"\\r\" . \"a\" x 13) }'"
+read -r _ floor_pid < <(tmx new-window -d -P -F '#{pane_id} #{pane_pid}' -n floor-beside \
+  "exec env LANG=C.UTF-8 $floor_loop")
 sound_name="(with sound)"
 [[ $mode == --pulse ]] && sound_name="(with sound through PulseAudio, a null sink)"
 echo "$(basename "$binary") ${game_args[*]:-$sound_name} in a tmux pane of 80 x 25:" \
@@ -310,6 +324,10 @@ for label in "${labels[@]}"; do
   printf 'cpu, %s: %s %% of a core, %s wakeups/s; load %s\n' "$label" \
     "$(spread 1 %.3f <<<"${figures[$label]}")" "$(spread 2 %.1f <<<"${figures[$label]}")" \
     "$(spread 4 %.2f <<<"${figures[$label]}")"
+done
+for label in "play with no keys" "play with a key every 100 ms"; do
+  printf 'cpu, the floor beside %s, the same windows: %s %% of a core\n' "$label" \
+    "$(spread 1 %.3f <<<"${beside[$label]}")"
 done
 for label in "${labels[@]}"; do
   printf 'bytes, %s: %s B/s\n' "$label" "$(spread 3 %.0f <<<"${figures[$label]}")"
@@ -376,13 +394,21 @@ peer_list=(
   "bastet|Enter|/usr/games/bastet"
   "ninvaders|Space|/usr/games/ninvaders"
   "nsnake|Enter|/usr/games/nsnake"
-  "floor|-|perl -e 'vec(\$r, 0, 1) = 1; while (1) { select(my \$w = \$r, undef, undef, 0.1); syswrite(STDOUT, \"\\r\" . \"a\" x 13) }'"
+  "floor|-|$floor_loop"
+  "wait-floor|-|perl -e 'vec(\$r, 0, 1) = 1; while (1) { select(my \$w = \$r, undef, undef, 0.1) }'"
 )
+# What any C++ program pays for its runtime before it does anything.
+if command -v c++ >/dev/null; then
+  printf '%s\n' '#include <string>' '#include <unistd.h>' \
+    'int main(int argc, char**) { std::string s(argc * 40, 0x2a); pause(); return s.size() == 1; }' |
+    c++ -O2 -x c++ - -o "$work/idle-c++" && peer_list+=("idle-c++|-|$work/idle-c++")
+fi
 for entry in "${peer_list[@]}"; do
   IFS='|' read -r name start_keys command <<<"$entry"
-  [[ $name == floor || -x ${command%% *} ]] || continue
+  [[ $name == *floor || -x ${command%% *} ]] || continue
   figures=()
   labels=()
+  memory=()
   for ((run = 1; run <= runs; run++)); do
     log=$work/peer-$name$run.log
     read -r pane pid < <(tmx new-window -d -P -F '#{pane_id} #{pane_pid}' -n "$name$run" \
@@ -392,10 +418,15 @@ for entry in "${peer_list[@]}"; do
     [[ $start_keys != - ]] && tmx send-keys -t "$pane" "$start_keys"
     sleep 1
     touch "$log"
+    note_memory
     measure "$name"
     tmx kill-window -t "$pane"
   done
+  memory_lines=$(printf '%s\n' "${memory[@]}")
   printf 'peer %s, play with no keys: %s %% of a core, %s wakeups/s, %s B/s; load %s\n' "$name" \
     "$(spread 1 %.3f <<<"${figures[$name]}")" "$(spread 2 %.1f <<<"${figures[$name]}")" \
     "$(spread 3 %.0f <<<"${figures[$name]}")" "$(spread 4 %.2f <<<"${figures[$name]}")"
+  printf 'peer %s, memory: proportional (PSS) %s MiB, private dirty %s MiB\n' "$name" \
+    "$(awk '{ print $3 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" \
+    "$(awk '{ print $4 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)"
 done
