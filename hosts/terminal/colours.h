@@ -18,7 +18,7 @@ constexpr int kAnyForeground = -1;
 struct TerminalColour {
   std::int16_t foreground = 7;  // the terminal's colour number, or kAnyForeground
   std::int16_t background = 0;  // the terminal's colour number, 0 to 7
-  bool bold = false;   // stands in for the bright eight on an 8-colour terminal
+  bool bold = false;            // stands in for the bright eight on an 8-colour terminal
   bool blink = false;
 
   friend constexpr bool operator==(const TerminalColour&, const TerminalColour&) = default;

@@ -81,7 +81,8 @@ class CursorMoves {
   std::string_view Expanded(Cached& cached, int n);
   std::string_view Absolute(Position to);
   // The capability expanded with `params` into the next scratch string.
-  std::string_view Afresh(const std::string& capability, std::initializer_list<CapabilityParameter> params);
+  std::string_view Afresh(const std::string& capability,
+                          std::initializer_list<CapabilityParameter> params);
   // The ways along one axis, each appended to `ways`.
   void Vertical(int from, int to, std::vector<Way>& ways);
   void Horizontal(int from, int to, std::vector<Way>& ways);
