@@ -78,19 +78,23 @@ std::string_view CursorMoves::Afresh(const std::string& capability,
   return value;
 }
 
+std::string_view CursorMoves::Kept(KeptMove& kept, const std::string& capability,
+                                   std::initializer_list<CapabilityParameter> params) {
+  if (kept.empty()) {
+    const std::string_view bytes = Afresh(capability, params);
+    if (bytes.size() > KeptMove::kLongest)
+      return bytes;
+    kept.Keep(bytes);
+  }
+  return kept.bytes();
+}
+
 std::string_view CursorMoves::Expanded(Cached& cached, int n) {
   if (n < 0 || n >= kCachedCounts)
     return Afresh(cached.code, {n});
   if (cached.values.empty())
     cached.values.resize(kCachedCounts);
-  KeptMove& value = cached.values[static_cast<std::size_t>(n)];
-  if (value.empty()) {
-    const std::string_view bytes = Afresh(cached.code, {n});
-    if (bytes.size() > KeptMove::kLongest)
-      return bytes;
-    value.Keep(bytes);
-  }
-  return value.bytes();
+  return Kept(cached.values[static_cast<std::size_t>(n)], cached.code, {n});
 }
 
 std::string_view CursorMoves::Absolute(Position to) {
@@ -99,14 +103,8 @@ std::string_view CursorMoves::Absolute(Position to) {
   const int row = to.row - origin_.row, col = to.col - origin_.col;
   if (row < 0 || row >= kPictureRows || col < 0 || col >= kPictureColumns)
     return Afresh(cursor_address_, {to.row, to.col});
-  KeptMove& address = addresses_[static_cast<std::size_t>(row * kPictureColumns + col)];
-  if (address.empty()) {
-    const std::string_view bytes = Afresh(cursor_address_, {to.row, to.col});
-    if (bytes.size() > KeptMove::kLongest)
-      return bytes;
-    address.Keep(bytes);
-  }
-  return address.bytes();
+  return Kept(addresses_[static_cast<std::size_t>(row * kPictureColumns + col)], cursor_address_,
+              {to.row, to.col});
 }
 
 void CursorMoves::Vertical(int from, int to, std::vector<Way>& ways) {

@@ -83,6 +83,10 @@ class CursorMoves {
   // The capability expanded with `params` into the next scratch string.
   std::string_view Afresh(const std::string& capability,
                           std::initializer_list<CapabilityParameter> params);
+  // `kept`, made first from the capability where it is not yet; a move too
+  // long to keep comes afresh from the scratch every time.
+  std::string_view Kept(KeptMove& kept, const std::string& capability,
+                        std::initializer_list<CapabilityParameter> params);
   // The ways along one axis, each appended to `ways`.
   void Vertical(int from, int to, std::vector<Way>& ways);
   void Horizontal(int from, int to, std::vector<Way>& ways);
