@@ -280,6 +280,8 @@ note_memory() {
   done <"/proc/$pid/smaps_rollup"
   memory+=("$hwm $rss $pss $dirty")
 }
+# The spread of one of those four, in MiB, over the runs noted so far.
+memory_mib() { printf '%s\n' "${memory[@]}" | awk -v k="$1" '{ print $k / 1024 }' | spread 1 %.2f; }
 
 tmx new-session -d -s measure -x 80 -y 25 -n idle "cat"
 # The floor (below, among the peers) runs throughout in a window of its
@@ -342,12 +344,11 @@ for label in "play with no keys" "play with a key every 100 ms"; do
       "$(spread 1 %.3f <<<"$lines")" "$(spread 2 %.1f <<<"$lines")"
   done
 done
-memory_lines=$(printf '%s\n' "${memory[@]}")
 printf 'memory, 2 s into play: peak resident %s MiB, resident %s MiB, proportional (PSS) %s MiB, private dirty %s MiB (%d threads at most)\n' \
-  "$(awk '{ print $1 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" \
-  "$(awk '{ print $2 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" \
-  "$(awk '{ print $3 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" \
-  "$(awk '{ print $4 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" "$threads_seen"
+  "$(memory_mib 1)" \
+  "$(memory_mib 2)" \
+  "$(memory_mib 3)" \
+  "$(memory_mib 4)" "$threads_seen"
 printf 'linked: %s\n' "$(ldd "$binary" | awk '/libstdc|libgcc_s/ { print $1 }' | tr '\n' ' ')"
 
 for ((run = runs + 1; run <= starts; run++)); do
@@ -422,11 +423,10 @@ for entry in "${peer_list[@]}"; do
     measure "$name"
     tmx kill-window -t "$pane"
   done
-  memory_lines=$(printf '%s\n' "${memory[@]}")
-  printf 'peer %s, play with no keys: %s %% of a core, %s wakeups/s, %s B/s; load %s\n' "$name" \
+    printf 'peer %s, play with no keys: %s %% of a core, %s wakeups/s, %s B/s; load %s\n' "$name" \
     "$(spread 1 %.3f <<<"${figures[$name]}")" "$(spread 2 %.1f <<<"${figures[$name]}")" \
     "$(spread 3 %.0f <<<"${figures[$name]}")" "$(spread 4 %.2f <<<"${figures[$name]}")"
   printf 'peer %s, memory: proportional (PSS) %s MiB, private dirty %s MiB\n' "$name" \
-    "$(awk '{ print $3 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)" \
-    "$(awk '{ print $4 / 1024 }' <<<"$memory_lines" | spread 1 %.2f)"
+    "$(memory_mib 3)" \
+    "$(memory_mib 4)"
 done
