@@ -2,12 +2,17 @@
 // gives a result; all work on the GameState.
 #pragma once
 
+#include <cstdint>
+
 #include "game/game.h"
 
 namespace korvand::game {
 
 // Program flow.
 void RunProgram(Game& game);
+// One game from its set-up to its game-over question, F1 on that screen
+// included; returns when the player asks for another game.
+void PlayGame(Game& game);
 void StartGame(Game& game);  // sets up a game and plays it; ends by leaving the game
 void FrameLoop(Game& game);
 
@@ -23,6 +28,14 @@ void SpawnShip(Game& game);
 void CheckHit(Game& game);
 void ShowExplosion(Game& game);
 void TickClock(Game& game);
+
+// The trapped keys (trap_table.cpp). Binding neither enables a trap nor
+// frees one that is held.
+void BindTrappedKeys(Game& game);
+void EnableTrappedKeys(Game& game);
+// Binds the keys whose trap bits are set in `bound`, as a game after the
+// first starts with them bound; false when a bit names no key of the game.
+bool BindTrappedKeys(Game& game, std::uint16_t bound);
 
 // Trapped keys' handlers.
 void FireTorpedo(Game& game);   // F10

@@ -8,8 +8,16 @@ namespace {
 constexpr float kTextMode = 0;
 constexpr float kTitleColumns = 40;
 
-// The game-over screen, started again each time F1 is handled on it.
-void RunGameOver(Game& game) {
+}  // namespace
+
+void PlayGame(Game& game) {
+  // Every game ends by leaving it (F1 or the clock); the game-over screen
+  // then runs here, at the bottom of the stack, started again each time F1
+  // is handled on it.
+  try {
+    StartGame(game);
+  } catch (const LeaveGame&) {
+  }
   for (;;) {
     try {
       ShowGameOver(game);
@@ -19,8 +27,6 @@ void RunGameOver(Game& game) {
   }
 }
 
-}  // namespace
-
 void RunProgram(Game& game) {
   game.ConsoleClear();
   game.ConsoleSetMode(kTextMode);
@@ -28,16 +34,9 @@ void RunProgram(Game& game) {
   ShowTitle(game);
   game.ConsoleSetWidth(kPlayfieldColumns);
   game.ConsoleClear();
-  // Every game ends by leaving it (F1 or the clock); the game-over screen
-  // then runs here, at the bottom of the stack, and either comes back for
-  // another game or ends the program.
-  for (;;) {
-    try {
-      StartGame(game);
-    } catch (const LeaveGame&) {
-    }
-    RunGameOver(game);
-  }
+  // The game-over screen either comes back for another game or ends the program.
+  for (;;)
+    PlayGame(game);
 }
 
 }  // namespace korvand::game

@@ -4,7 +4,6 @@
 #include "game/colours.h"
 #include "game/operations.h"
 #include "game/playfield.h"
-#include "game/trapped_keys.h"
 
 namespace korvand::game {
 
@@ -25,16 +24,6 @@ constexpr float kTimeLabelCol = 20;
 
 constexpr float kCursorHidden = 0;
 
-// Bound and enabled in this order.
-struct TrappedKey {
-  float trap;
-  Handler handler;
-};
-constexpr TrappedKey kTrappedKeys[] = {
-    {kF10Trap, FireTorpedo},    {kUpTrap, StopSight}, {kLeftTrap, SightGoLeft},
-    {kRightTrap, SightGoRight}, {kF1Trap, QuitGame},
-};
-
 void FillSpriteTable(Game& game) {
   game.SetSprite(ShipKind::pt_boat, kMovingLeft, "<Pt");
   game.SetSprite(ShipKind::pt_boat, kMovingRight, "Pt>");
@@ -45,17 +34,6 @@ void FillSpriteTable(Game& game) {
   game.SetSprite(ShipKind::tanker, kMovingLeft, "\\Tanker/");
   game.SetSprite(ShipKind::tanker, kMovingRight, "\\Tanker/");
   game.SetSprite(ShipKind::tanker, kEraser, "        ");
-}
-
-// Binding neither enables a trap nor frees one that is held.
-void BindTrappedKeys(Game& game) {
-  for (const TrappedKey& key : kTrappedKeys)
-    game.KeyTrapBind(key.trap, key.handler);
-}
-
-void EnableTrappedKeys(Game& game) {
-  for (const TrappedKey& key : kTrappedKeys)
-    game.KeyTrapEnable(key.trap);
 }
 
 // Only the seconds of the time of day seed the numbers: "10:15:07" gives 7.

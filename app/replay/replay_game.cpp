@@ -3,7 +3,6 @@
 #include "app/replay/game_fields.h"
 #include "game/game.h"
 #include "game/operations.h"
-#include "game/trapped_keys.h"
 #include "platform/platform.h"
 #include "platform/recorded_feed.h"
 #include "platform/replay_digest.h"
@@ -13,30 +12,6 @@ namespace korvand::replay {
 namespace {
 
 using platform::RecordedGame;
-
-// The game's trapped keys and their handlers, as a game binds them: a game
-// after the first starts with them bound.
-struct Binding {
-  float trap;
-  game::Handler handler;
-};
-constexpr Binding kBindings[] = {
-    {game::kF10Trap, game::FireTorpedo},  {game::kUpTrap, game::StopSight},
-    {game::kLeftTrap, game::SightGoLeft}, {game::kRightTrap, game::SightGoRight},
-    {game::kF1Trap, game::QuitGame},
-};
-
-bool BindCarriedTraps(game::Game& game, std::uint16_t bound) {
-  std::uint16_t done = 0;
-  for (const Binding& binding : kBindings) {
-    const auto bit = static_cast<std::uint16_t>(1u << static_cast<int>(binding.trap));
-    if (bound & bit) {
-      game.KeyTrapBind(binding.trap, binding.handler);
-      done |= bit;
-    }
-  }
-  return done == bound;
-}
 
 struct GameReplayed {};
 struct Diverged {};
@@ -100,21 +75,6 @@ class Checker final : public platform::KeyJournal {
   platform::ToneDigest tones_;
 };
 
-// The game from its set-up to its game-over question, F1 on that screen
-// included, as the program runs it.
-void PlayOneGame(game::Game& game) {
-  try {
-    game::StartGame(game);
-  } catch (const game::LeaveGame&) {
-  }
-  for (;;) {
-    try {
-      game::ShowGameOver(game);
-    } catch (const game::LeaveGame&) {
-    }
-  }
-}
-
 }  // namespace
 
 ReplayOutcome ReplayGame(platform::Host& host, const RecordedGame& recorded,
@@ -127,7 +87,7 @@ ReplayOutcome ReplayGame(platform::Host& host, const RecordedGame& recorded,
   platform::EmptyFeed nothing;
   platform.SetFeed(&nothing);
   if (!RestoreFields(game, recorded.fields) ||
-      !BindCarriedTraps(game, recorded.carried.keyboard.bound) ||
+      !game::BindTrappedKeys(game, recorded.carried.keyboard.bound) ||
       !platform.Restore(recorded.carried)) {
     outcome.usable = false;
     outcome.matched = false;
@@ -139,7 +99,8 @@ ReplayOutcome ReplayGame(platform::Host& host, const RecordedGame& recorded,
   platform.SetFeed(&feed);
   platform.SetJournal(&checker);
   try {
-    PlayOneGame(game);
+    // The checker ends the game at its game-over question.
+    game::PlayGame(game);
   } catch (const GameReplayed&) {
     if (options.linger > 0) {
       host.Present(platform.screen());
