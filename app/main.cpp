@@ -14,17 +14,13 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/replay/game_recorder.h"
-#include "app/replay/options_text.h"
-#include "app/replay/replay_game.h"
 #include "app/replay_source.h"
+#include "app/run/recorded_run.h"
+#include "app/run/replay_check.h"
+#include "app/run/replay_show.h"
 #include "app/run_keeper.h"
 #include "app/scores/score_keeper.h"
-#include "game/game.h"
-#include "game/operations.h"
 #include "hosts/real/real_host.h"
-#include "hosts/replay/playback_host.h"
-#include "hosts/scripted/scripted_host.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -93,59 +89,34 @@ int Play(const korvand::app::Options& options) {
     else
       no_place = true;
   }
-  std::optional<app::RunKeeper> kept;
-  bool played = false;
+  app::RunKeeper kept(std::move(keeper), options.record);
   return OnTerminal(
-      options,
-      [&](platform::Host& real) {
-        kept.emplace(real, std::move(keeper), options.record,
-                     replay::PlayOptionsText(options.platform));
-        platform::Platform platform(*kept, options.platform);
-        game::Game game(platform);
-        replay::GameRecorder recorder(platform, game, options.platform);
-        recorder.on_game_over = [&](const platform::RecordedGame& recorded) {
-          played = true;
-          kept->GameOver(recorded);
-        };
-        return platform::PlatformRun(*kept, [&] { game::RunProgram(game); });
-      },
+      options, [&](platform::Host& real) { return run::RunRecorded(real, options.platform, kept); },
       [&] {
-        std::vector<std::string> lines = kept ? kept->Finish() : std::vector<std::string>{};
-        if (no_place && played)
+        std::vector<std::string> lines = kept.Finish();
+        if (no_place && kept.kept_a_game())
           lines.push_back(
               "korvand: the score was not kept: neither XDG_STATE_HOME nor HOME is usable");
         return lines;
       });
 }
 
-// A game that differs stops where it does: the score told is the record's.
-std::string GameLine(std::size_t number, const korvand::platform::RecordedGame& recorded,
-                     const korvand::replay::ReplayOutcome& outcome) {
-  const std::string game = "game " + std::to_string(number) + ": ";
-  if (outcome.matched)
-    return game + "score " + std::to_string(outcome.score) + " in " +
-           std::to_string(outcome.frames) + " frames: as recorded";
-  return game + "recorded score " + std::to_string(recorded.score) + " in " +
-         std::to_string(recorded.frame_digests.size()) + " frames: differs: " + outcome.difference;
-}
-
 // --check: every game on the scripted host's virtual clock, at full speed.
 int CheckReplay(const korvand::platform::Replay& replay) {
-  int status = 0;
+  using korvand::run::GameCheck;
   if (replay.games.empty())
     std::printf("no games to check\n");
-  for (std::size_t i = 0; i < replay.games.size(); ++i) {
-    korvand::hosts::ScriptedHost host;
-    const korvand::replay::ReplayOutcome outcome =
-        korvand::replay::ReplayGame(host, replay.games[i]);
-    if (!outcome.usable) {
+  const korvand::run::ReplayCheck check = korvand::run::CheckReplay(replay);
+  int status = 0;
+  for (std::size_t i = 0; i < check.games.size(); ++i) {
+    const std::string line = korvand::run::OutcomeLine(i + 1, check.games[i]);
+    if (check.games[i].verdict == GameCheck::Verdict::kDamaged) {
       std::fflush(stdout);
-      std::fprintf(stderr, "korvand: the replay is damaged: game %zu: %s\n", i + 1,
-                   outcome.difference.c_str());
+      std::fprintf(stderr, "korvand: %s\n", line.c_str());
       return kBadInput;
     }
-    std::printf("%s\n", GameLine(i + 1, replay.games[i], outcome).c_str());
-    if (!outcome.matched)
+    std::printf("%s\n", line.c_str());
+    if (check.games[i].verdict == GameCheck::Verdict::kDiffers)
       status = kFailed;
   }
   if (std::fflush(stdout) != 0) {
@@ -158,28 +129,22 @@ int CheckReplay(const korvand::platform::Replay& replay) {
 // The games shown on the terminal at their own pace; what played
 // differently from its recording is told afterwards.
 int ShowReplay(const korvand::app::Options& options, const korvand::platform::Replay& replay) {
-  std::vector<std::string> differences;
-  bool damaged = false;
+  korvand::run::ShownReplay shown;
   const int status = OnTerminal(
       options,
       [&](korvand::platform::Host& real) {
-        korvand::hosts::PlaybackHost playback(real);
-        for (std::size_t i = 0; i < replay.games.size(); ++i) {
-          const korvand::replay::ReplayOutcome outcome = korvand::replay::ReplayGame(
-              playback, replay.games[i],
-              {.stop_at_difference = false, .linger = korvand::replay::kShownGameOverLingers});
-          damaged = damaged || !outcome.usable;
-          if (!outcome.matched)
-            differences.push_back("korvand: " + GameLine(i + 1, replay.games[i], outcome));
-          if (!outcome.usable)
-            break;
-        }
+        korvand::run::ShowReplay(real, replay, shown);
         return 0;
       },
-      [&] { return differences; });
-  if (damaged)
+      [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : shown.told)
+          lines.push_back("korvand: " + line);
+        return lines;
+      });
+  if (shown.damaged)
     return kBadInput;
-  return status == 0 && !differences.empty() ? kFailed : status;
+  return status == 0 && !shown.told.empty() ? kFailed : status;
 }
 
 int Replay(const korvand::app::Options& options) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "app/run/replay_text.h"
 #include "app/scores/score_keeper.h"
 
 namespace korvand::app {
@@ -46,12 +47,10 @@ std::optional<platform::Replay> LoadReplay(const std::string& source, std::strin
   }
   if (!text)
     return std::nullopt;
-  platform::ReplayReading reading = platform::ReadReplay(*text);
-  if (!reading.replay) {
-    error = "korvand: " + platform::DescribeProblem(reading, name);
-    return std::nullopt;
-  }
-  return std::move(reading.replay);
+  run::ReplayText read = run::ReadReplayText(*text, name);
+  if (!read.replay)
+    error = "korvand: " + read.problem;
+  return std::move(read.replay);
 }
 
 }  // namespace korvand::app

@@ -16,37 +16,15 @@ std::string LocalTimeText() {
   return text;
 }
 
-RunKeeper::RunKeeper(platform::Host& inner, std::optional<scores::ScoreKeeper> keeper,
-                     std::string record_path, std::string options_text)
-    : ForwardingHost(inner),
-      keeper_(std::move(keeper)),
-      record_path_(std::move(record_path)),
-      options_text_(std::move(options_text)) {}
+RunKeeper::RunKeeper(std::optional<scores::ScoreKeeper> keeper, std::string record_path)
+    : keeper_(std::move(keeper)), record_path_(std::move(record_path)) {}
 
-void RunKeeper::GameOver(const platform::RecordedGame& game) {
+void RunKeeper::Keep(const run::EndedGame& ended) {
+  kept_a_game_ = true;
   if (!record_path_.empty()) {
-    run_.games.push_back(game);
-    record_due_ = true;
-  }
-  if (keeper_) {
-    pending_.push_back(scores::KeptGame{.score = static_cast<int>(game.score),
-                                        .frames = static_cast<long>(game.frame_digests.size()),
-                                        .ended_at = LocalTimeText(),
-                                        .options = options_text_,
-                                        .replay = platform::WriteReplay({{game}})});
-  }
-}
-
-void RunKeeper::Wait(platform::Micros deadline) {
-  KeepPending();
-  inner().Wait(deadline);
-}
-
-void RunKeeper::KeepPending() {
-  if (record_due_) {
     // The whole run is written again, so the file is a complete replay
     // after every game, whenever the run ends.
-    record_due_ = false;
+    run_.games.push_back(ended.game);
     std::ofstream out(record_path_, std::ios::binary | std::ios::trunc);
     out << platform::WriteReplay(run_);
     out.flush();
@@ -54,13 +32,16 @@ void RunKeeper::KeepPending() {
       record_failure_ = "korvand: the games were not all recorded in " + record_path_ + " (" +
                         std::strerror(errno) + ")";
   }
-  for (const scores::KeptGame& game : pending_)
-    keeper_->Offer(game);
-  pending_.clear();
+  if (keeper_) {
+    keeper_->Offer(scores::KeptGame{.score = static_cast<int>(ended.score),
+                                    .frames = ended.frames,
+                                    .ended_at = LocalTimeText(),
+                                    .options = ended.options,
+                                    .replay = ended.replay});
+  }
 }
 
 std::vector<std::string> RunKeeper::Finish() {
-  KeepPending();
   std::vector<std::string> messages;
   if (!record_failure_.empty())
     messages.push_back(record_failure_);

@@ -29,6 +29,8 @@ class Checker final : public platform::KeyJournal {
     if (frame > recorded) {
       Differ("the game goes on past its " + std::to_string(recorded) + " recorded frames");
     } else if (platform::ScreenDigest(screen) != game_.frame_digests[frame - 1]) {
+      if (outcome_.matched)
+        outcome_.differing_frame = frame;
       Differ("frame " + std::to_string(frame) + " differs");
     }
   }

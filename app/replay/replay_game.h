@@ -19,9 +19,10 @@ struct ReplayOptions {
 inline constexpr platform::Micros kShownGameOverLingers = 3 * platform::kMicrosPerSecond;
 
 struct ReplayOutcome {
-  bool usable = true;      // false: the record's start cannot be set up
-  bool matched = true;     // every digest as recorded
-  std::string difference;  // the first, e.g. "frame 17 differs"
+  bool usable = true;        // false: the record's start cannot be set up
+  bool matched = true;       // every digest as recorded
+  std::string difference;    // the first, e.g. "frame 17 differs"
+  long differing_frame = 0;  // when the first difference is a frame's screen
   long frames = 0;
   long score = 0;
 };

@@ -3,7 +3,7 @@
 // ends the show, Space pauses it and goes on, with the clock held meanwhile.
 #pragma once
 
-#include "hosts/replay/forwarding_host.h"
+#include "hosts/forwarding/forwarding_host.h"
 
 namespace korvand::hosts {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/replay/forwarding_host.h"
+#include "hosts/forwarding/forwarding_host.h"
 #include "platform/replay_file.h"
 
 namespace korvand::hosts {
