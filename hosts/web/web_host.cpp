@@ -111,13 +111,11 @@ bool WebHost::ReadOfferedReplay() {
   std::string text(static_cast<std::size_t>(size), '\0');
   std::array<char, kLongestFileName> name{};
   page::TakeOfferedReplay(text.data(), size, name.data(), static_cast<int>(name.size()));
-  platform::ReplayReading reading = platform::ReadReplay(text);
-  if (!reading.replay) {
-    Tell(platform::DescribeProblem(reading, name.data()));
-    return false;
-  }
-  offered_ = std::move(reading.replay);
-  return true;
+  std::string problem;
+  offered_ = read_replay_(text, name.data(), problem);
+  if (!offered_)
+    Tell(problem);
+  return offered_.has_value();
 }
 
 void WebHost::TakeInput() {

@@ -5,8 +5,10 @@
 // browser.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/web/cell_picture.h"
@@ -15,9 +17,15 @@
 
 namespace korvand::hosts {
 
+// Reads the text of a file the player handed over, named `name`: the
+// replay, or nothing with `problem` set to the line to tell.
+using ReplayReader = std::function<std::optional<platform::Replay>(
+    std::string_view text, std::string_view name, std::string& problem)>;
+
 class WebHost final : public platform::Host {
  public:
-  explicit WebHost(bool mute) : mute_(mute) {}
+  WebHost(bool mute, ReplayReader read_replay)
+      : mute_(mute), read_replay_(std::move(read_replay)) {}
 
   void Present(const platform::Screen& screen) override;
   void Wait(platform::Micros deadline) override;
@@ -46,6 +54,7 @@ class WebHost final : public platform::Host {
   bool ReadOfferedReplay();
 
   bool mute_;
+  ReplayReader read_replay_;
   std::optional<platform::Replay> offered_;
   KeyDecoder decoder_;
   CellPicture picture_;

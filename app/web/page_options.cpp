@@ -1,8 +1,8 @@
-#include "hosts/web/page_options.h"
+#include "app/web/page_options.h"
 
 #include "platform/frames_per_second.h"
 
-namespace korvand::hosts {
+namespace korvand::web {
 
 using platform::ParseFramesPerSecond;
 
@@ -23,4 +23,4 @@ PageOptions ParsePageOptions(std::string_view query) {
   return options;
 }
 
-}  // namespace korvand::hosts
+}  // namespace korvand::web

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 
-namespace korvand::hosts {
+namespace korvand::web {
 
 struct PageOptions {
   platform::PlatformOptions platform;
@@ -18,4 +18,4 @@ struct PageOptions {
 // know, or an fps outside 0 to 1000, is left out.
 [[nodiscard]] PageOptions ParsePageOptions(std::string_view query);
 
-}  // namespace korvand::hosts
+}  // namespace korvand::web
