@@ -95,10 +95,11 @@ soak:
 	KORVAND_SOAK_SEED=$${KORVAND_SOAK_SEED:-$$(date +%s)} \
 	./build-soak/tests/soak_tests --gtest_filter='Soak.*'
 
-# The key decoder, the line input and the replay reader under libFuzzer, each for 60 s on a
+# The key decoder, the line input, the replay reader and the scores table
+# reader under libFuzzer, each for 60 s on a
 # fresh copy of its seed corpus; a crashing input lands in build-fuzz/ as
 # crash-<hash>, and ./build-fuzz/fuzz/<target> <file> replays it.
-FUZZ_TARGETS := key_decoder_fuzz line_input_fuzz replay_reader_fuzz
+FUZZ_TARGETS := key_decoder_fuzz line_input_fuzz replay_reader_fuzz scores_reader_fuzz
 
 fuzz:
 	@$(ENSURE) clang libclang-rt-14-dev

@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/run/replay_text.h"
 #include "app/scores/score_keeper.h"
+#include "app/scores/visible_text.h"
 
 namespace korvand::app {
 
@@ -48,8 +49,9 @@ std::optional<platform::Replay> LoadReplay(const std::string& source, std::strin
   if (!text)
     return std::nullopt;
   run::ReplayText read = run::ReadReplayText(*text, name);
+  // The problem quotes the file's own words, which may be anything.
   if (!read.replay)
-    error = "korvand: " + read.problem;
+    error = "korvand: " + scores::VisibleText(read.problem);
   return std::move(read.replay);
 }
 

@@ -124,13 +124,19 @@ std::vector<Key> DecodeByteByByte(std::string_view stream, const SplitPlan& plan
       decoder.Feed(stream.substr(at, 1));
       TakeAll(decoder, taken);
       const std::size_t given = taken.size() - before;
-      Require(given <= 1, "a byte gives at most one key");
+      // Enter, Tab or a line feed right after a lone Escape are two keys
+      // pressed one after the other (the window keeps Alt with them), so
+      // that byte gives the waiting Escape and itself.
+      const bool ends_a_lone_escape =
+          was_incomplete && (byte == '\r' || byte == '\n' || byte == '\t');
+      Require(given <= 1 || (given == 2 && ends_a_lone_escape && taken[before] == keys::kEscape),
+              "a byte gives at most one key, or the Escape before it and itself");
       if (IsPrintable(byte) && !was_incomplete) {
         Require(given == 1 && taken.back() == Key::Char(byte) && !decoder.Incomplete(),
                 "a printable byte outside a sequence is that character and nothing else");
       }
       if (const std::optional<Key> key = KeyOfControlByte(byte)) {
-        Require(given == 1 && taken.back() == *key && !decoder.Incomplete(),
+        Require(given >= 1 && taken.back() == *key && !decoder.Incomplete(),
                 "Enter, Backspace and Tab bytes are their keys wherever they come");
       }
       if (byte == 0x1b) {

@@ -306,8 +306,18 @@ class Parser {
     w = lines_.Next("the game's \"end\" line");
     if (w[0] != "end" || w.size() != 2)
       lines_.Fail("\"end\" and the game's checksum expected");
-    if (Digest(w[1]) != Checksum(lines_.text().substr(start, end - start)))
+    const std::uint64_t checksum = Digest(w[1]);
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Under the fuzzer a mutated game goes on to be replayed: a checksum
+    // it cannot forge would stop nearly every input here.
+    if (checksum != Checksum(lines_.text().substr(start, end - start)))
       throw Damaged{"game " + std::to_string(number) + " does not match its checksum"};
+#else
+    (void)checksum;
+    (void)number;
+    (void)start;
+    (void)end;
+#endif
     return game;
   }
 

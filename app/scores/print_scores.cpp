@@ -8,6 +8,7 @@
 #include "app/scores/score_keeper.h"
 #include "app/scores/scores_paths.h"
 #include "app/scores/table_file.h"
+#include "app/scores/visible_text.h"
 
 namespace korvand::scores {
 
@@ -51,10 +52,12 @@ int PrintScores(const fs::path& directory, std::FILE* out) {
   std::fprintf(out, "%4s  %6s  %-19s  %6s  %s\n", "Rank", "Score", "Ended", "Frames", "Options");
   int rank = 0;
   for (const KeptGame& game : *table) {
-    std::fprintf(out, "%4d  %6d  %-19s  %6ld", ++rank, game.score, game.ended_at.c_str(),
-                 game.frames);
+    // The reader takes only the forms the program writes; what is printed
+    // from a file is made visible all the same.
+    std::fprintf(out, "%4d  %6d  %-19s  %6ld", ++rank, game.score,
+                 VisibleText(game.ended_at).c_str(), game.frames);
     if (!game.options.empty())
-      std::fprintf(out, "  %s", game.options.c_str());
+      std::fprintf(out, "  %s", VisibleText(game.options).c_str());
     std::fputc('\n', out);
   }
   if (std::fflush(out) != 0 || std::ferror(out)) {

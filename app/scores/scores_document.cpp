@@ -1,5 +1,6 @@
 #include "app/scores/scores_document.h"
 
+#include <charconv>
 #include <climits>
 #include <nlohmann/json.hpp>
 
@@ -95,11 +96,53 @@ std::optional<ScoreTable> ParseDocument(std::string_view text, std::string& prob
       problem = "its game " + std::to_string(i + 1) + " lacks a score, a time, frames or a replay";
       return std::nullopt;
     }
+    // Anything else came from an editor, and may be a terminal's control
+    // sequence waiting for --scores to print it.
+    if (!IsEndedAtText(game->ended_at) || !IsOptionsText(game->options)) {
+      problem = "its game " + std::to_string(i + 1) + " has a time or options korvand never writes";
+      return std::nullopt;
+    }
     // Merged rather than taken in order, so a table edited by hand still
     // ranks and holds ten.
     MergeGame(table, *game);
   }
   return table;
+}
+
+namespace {
+
+// `text` is digits only and reads as a number from `least` to `most`.
+bool Within(std::string_view text, int least, int most) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && text[0] != '-' && text[0] != '+' && error == std::errc() &&
+         end == text.data() + text.size() && value >= least && value <= most;
+}
+
+}  // namespace
+
+bool IsEndedAtText(std::string_view text) {
+  // "YYYY-MM-DD hh:mm:ss": the separators where strftime puts them.
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':')
+    return false;
+  return Within(text.substr(0, 4), 0, 9999) && Within(text.substr(5, 2), 1, 12) &&
+         Within(text.substr(8, 2), 1, 31) && Within(text.substr(11, 2), 0, 23) &&
+         Within(text.substr(14, 2), 0, 59) && Within(text.substr(17, 2), 0, 60);
+}
+
+bool IsOptionsText(std::string_view text) {
+  constexpr std::string_view kAltKeys = "--alt-keys";
+  constexpr std::string_view kFps = "--fps ";
+  if (text.empty() || text == kAltKeys)
+    return true;
+  if (text.starts_with(std::string(kAltKeys) + " "))
+    text.remove_prefix(kAltKeys.size() + 1);
+  if (!text.starts_with(kFps))
+    return false;
+  const std::string_view number = text.substr(kFps.size());
+  // Written as std::to_string writes it: no leading zero, and never the default.
+  return Within(number, 0, 1000) && (number == "0" || number[0] != '0') && number != "10";
 }
 
 bool IsStorable(const KeptGame& game) {

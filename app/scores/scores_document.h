@@ -21,4 +21,10 @@ std::optional<ScoreTable> ParseDocument(std::string_view text, std::string& prob
 // Whether the game's texts can go into the document: JSON holds only UTF-8.
 bool IsStorable(const KeptGame& game);
 
+// The forms the program writes, and so the only ones it reads back: a time
+// as "YYYY-MM-DD hh:mm:ss", options as "", "--alt-keys", "--fps N" or
+// "--alt-keys --fps N" (N from 0 to 1000 and not the default 10).
+bool IsEndedAtText(std::string_view text);
+bool IsOptionsText(std::string_view text);
+
 }  // namespace korvand::scores

@@ -103,11 +103,64 @@ INSTANTIATE_TEST_SUITE_P(
                "its game 1 lacks a score, a time, frames or a replay"},
         Damage{"NegativeFrames", kHead + R"([{"score": 1, "frames": -1, )" + kGameTail + "]}",
                "its game 1 lacks a score, a time, frames or a replay"},
+        // A hand-edited table may hold a terminal's control sequences, for
+        // --scores to print: only the forms the program writes are read.
+        Damage{"TitleSequenceAsTheTime",
+               kHead + R"([{"score": 1, "frames": 1, "ended_at": "\u001b]0;owned\u0007", )" +
+                   R"("options": "", "replay": "r"}]})",
+               "its game 1 has a time or options korvand never writes"},
+        Damage{"ClearScreenInTheOptions",
+               kHead + R"([{"score": 1, "frames": 1, "ended_at": "2026-12-24 15:30:00", )" +
+                   R"("options": "\u001b[2J", "replay": "r"}]})",
+               "its game 1 has a time or options korvand never writes"},
+        Damage{"ClipboardWriteAfterAnOption",
+               kHead + R"([{"score": 1, "frames": 1, "ended_at": "2026-12-24 15:30:00", )" +
+                   R"("options": "--alt-keys\u001b]52;c;b3duZWQ=\u0007", "replay": "r"}]})",
+               "its game 1 has a time or options korvand never writes"},
+        Damage{"C1ControlInTheTime",
+               kHead + R"([{"score": 1, "frames": 1, "ended_at": "2026-12-24\u009b15:30:00", )" +
+                   R"("options": "", "replay": "r"}]})",
+               "its game 1 has a time or options korvand never writes"},
         Damage{"SecondGameWithoutReplay",
                kHead + R"([{"score": 1, "frames": 1, )" + kGameTail +
                    R"(, {"score": 1, "frames": 1, "ended_at": "", "options": ""}]})",
                "its game 2 lacks a score, a time, frames or a replay"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+struct Form {
+  const char* text;
+  bool written;  // a form the program writes
+};
+
+class EndedAtForm : public ::testing::TestWithParam<Form> {};
+class OptionsForm : public ::testing::TestWithParam<Form> {};
+
+TEST_P(EndedAtForm, IsReadOnlyAsTheProgramWritesIt) {
+  EXPECT_EQ(IsEndedAtText(GetParam().text), GetParam().written) << GetParam().text;
+}
+
+TEST_P(OptionsForm, IsReadOnlyAsTheProgramWritesIt) {
+  EXPECT_EQ(IsOptionsText(GetParam().text), GetParam().written) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndedAtForm,
+    ::testing::Values(Form{"2026-12-24 15:30:00", true}, Form{"1999-01-01 00:00:60", true},
+                      Form{"", false}, Form{"2026-12-24", false},
+                      Form{"2026-12-24T15:30:00", false}, Form{"2026-13-24 15:30:00", false},
+                      Form{"2026-12-24 24:00:00", false}, Form{"2026-12-24 15:30:0x", false},
+                      Form{"+026-12-24 15:30:00", false}, Form{"2026-12-24 15:30:00 ", false},
+                      Form{"24/12/2026 15:30:00", false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsForm,
+    ::testing::Values(Form{"", true}, Form{"--alt-keys", true}, Form{"--fps 20", true},
+                      Form{"--fps 0", true}, Form{"--fps 1000", true},
+                      Form{"--alt-keys --fps 20", true}, Form{"--fps 10", false},
+                      Form{"--fps 020", false}, Form{"--fps 1001", false}, Form{"--fps -1", false},
+                      Form{"--fps", false}, Form{"--alt-keys ", false},
+                      Form{"--fps 20 --alt-keys", false}, Form{"--mute", false},
+                      Form{" --alt-keys", false}, Form{"--alt-keys --alt-keys", false}));
 
 TEST(ScoresDocument, HoldsOnlyGamesWhoseTextsAreUtf8) {
   EXPECT_TRUE(IsStorable(GameOf(1, "2026-12-24 15:30:00", "caf\xc3\xa9")));
