@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,10 +75,16 @@ int OnTerminal(const korvand::app::Options& options,
 // the --record file.
 int Play(const korvand::app::Options& options) {
   using namespace korvand;
-  if (!options.record.empty() && !std::ofstream(options.record, std::ios::binary)) {
-    std::fprintf(stderr, "korvand: cannot write %s (%s)\n", options.record.c_str(),
-                 std::strerror(errno));
-    return kBadInput;
+  // Checked before the terminal is taken, and left as it is until a game
+  // is there to write.
+  std::optional<app::RecordFile> record;
+  if (!options.record.empty()) {
+    std::string error;
+    record = app::RecordFile::Check(options.record, error);
+    if (!record) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kBadInput;
+    }
   }
   std::optional<scores::ScoreKeeper> keeper;
   bool no_place = false;
@@ -89,8 +94,8 @@ int Play(const korvand::app::Options& options) {
     else
       no_place = true;
   }
-  app::RunKeeper kept(std::move(keeper), options.record);
-  return OnTerminal(
+  app::RunKeeper kept(std::move(keeper), std::move(record));
+  const int status = OnTerminal(
       options, [&](platform::Host& real) { return run::RunRecorded(real, options.platform, kept); },
       [&] {
         std::vector<std::string> lines = kept.Finish();
@@ -99,6 +104,8 @@ int Play(const korvand::app::Options& options) {
               "korvand: the score was not kept: neither XDG_STATE_HOME nor HOME is usable");
         return lines;
       });
+  // A game missing from the record file is a failure, said once above.
+  return status == 0 && kept.record_failed() ? kFailed : status;
 }
 
 // --check: every game on the scripted host's virtual clock, at full speed.

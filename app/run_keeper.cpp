@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 namespace korvand::app {
 
@@ -16,21 +15,24 @@ std::string LocalTimeText() {
   return text;
 }
 
-RunKeeper::RunKeeper(std::optional<scores::ScoreKeeper> keeper, std::string record_path)
-    : keeper_(std::move(keeper)), record_path_(std::move(record_path)) {}
+RunKeeper::RunKeeper(std::optional<scores::ScoreKeeper> keeper, std::optional<RecordFile> record)
+    : keeper_(std::move(keeper)), record_(std::move(record)) {}
+
+void RunKeeper::Record() {
+  // The whole run is written again, so the file is a complete replay after
+  // every game, whenever the run ends; a failed write leaves the last one.
+  std::string why;
+  if (record_->Replace(platform::WriteReplay(run_), why))
+    recorded_ = run_.games.size();
+  else
+    record_failure_ = why;
+}
 
 void RunKeeper::Keep(const run::EndedGame& ended) {
   kept_a_game_ = true;
-  if (!record_path_.empty()) {
-    // The whole run is written again, so the file is a complete replay
-    // after every game, whenever the run ends.
+  if (record_) {
     run_.games.push_back(ended.game);
-    std::ofstream out(record_path_, std::ios::binary | std::ios::trunc);
-    out << platform::WriteReplay(run_);
-    out.flush();
-    if (!out && record_failure_.empty())
-      record_failure_ = "korvand: the games were not all recorded in " + record_path_ + " (" +
-                        std::strerror(errno) + ")";
+    Record();
   }
   if (keeper_) {
     keeper_->Offer(scores::KeptGame{.score = static_cast<int>(ended.score),
@@ -43,8 +45,22 @@ void RunKeeper::Keep(const run::EndedGame& ended) {
 
 std::vector<std::string> RunKeeper::Finish() {
   std::vector<std::string> messages;
-  if (!record_failure_.empty())
-    messages.push_back(record_failure_);
+  // One more try for what a full disk held back; a run without a game
+  // replaces nothing, and writes its empty replay only where no file stood.
+  if (record_ && (record_failed() || (run_.games.empty() && !record_->existed())))
+    Record();
+  if (record_ && record_failed()) {
+    const std::size_t games = run_.games.size();
+    const std::string missing =
+        recorded_ + 1 == games
+            ? "game " + std::to_string(games) + " was"
+            : "games " + std::to_string(recorded_ + 1) + " to " + std::to_string(games) + " were";
+    const std::string holds = recorded_ > 0 ? "it holds games 1 to " + std::to_string(recorded_)
+                              : record_->existed() ? "it is as it was before the run"
+                                                   : "it was not written";
+    messages.push_back("korvand: " + missing + " not recorded in " + record_->name() + " (" +
+                       record_failure_ + "); " + holds + ".");
+  }
   if (keeper_) {
     keeper_->Finish();
     for (const std::string& message : keeper_->Messages())

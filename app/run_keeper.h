@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/record_file.h"
 #include "app/run/game_keeper.h"
 #include "app/scores/score_keeper.h"
 #include "platform/replay_file.h"
@@ -15,8 +16,8 @@ namespace korvand::app {
 
 class RunKeeper final : public run::GameSink {
  public:
-  // `keeper` may be empty (--no-scores), as may `record_path`.
-  RunKeeper(std::optional<scores::ScoreKeeper> keeper, std::string record_path);
+  // `keeper` may be empty (--no-scores), as may `record` (no --record).
+  RunKeeper(std::optional<scores::ScoreKeeper> keeper, std::optional<RecordFile> record);
 
   void Keep(const run::EndedGame& ended) override;
 
@@ -25,12 +26,17 @@ class RunKeeper final : public run::GameSink {
   std::vector<std::string> Finish();
 
   [[nodiscard]] bool kept_a_game() const { return kept_a_game_; }
+  // A game of the run is missing from the record file (known after Finish).
+  [[nodiscard]] bool record_failed() const { return recorded_ < run_.games.size(); }
 
  private:
   std::optional<scores::ScoreKeeper> keeper_;
-  std::string record_path_;
-  platform::Replay run_;  // every game so far, for the record file
-  std::string record_failure_;
+  void Record();
+
+  std::optional<RecordFile> record_;
+  platform::Replay run_;        // every game so far, for the record file
+  std::size_t recorded_ = 0;    // how many of them the file holds
+  std::string record_failure_;  // why the last write failed
   bool kept_a_game_ = false;
 };
 
