@@ -1,6 +1,8 @@
 // The seam between the platform services and the outside world. Everything
 // the platform needs from a machine goes through this interface: the real
-// terminal host and the scripted test host each implement it.
+// terminal host, the scripted test host and the web page's host implement
+// it, and hosts that wrap another (ForwardingHost: the replay's show, the
+// run's keeper of ended games) change one thing of it.
 #pragma once
 
 #include <optional>
