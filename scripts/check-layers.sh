@@ -16,7 +16,7 @@ table=docs/architecture.md
 # The headers of each system a row may name.
 declare -A system=(
   [C++]='^[a-z_]+$'
-  [POSIX]='^(unistd|fcntl|termios|poll|signal|pthread|langinfo|dirent|sched|spawn)\.h$|^sys/[a-z_]+\.h$'
+  [POSIX]='^(unistd|fcntl|termios|poll|signal|pthread|langinfo|dirent|sched|spawn|limits|stdlib|stdio|string|errno|time)\.h$|^sys/[a-z_]+\.h$'
   [glibc]='^malloc\.h$|^gnu/'
   [ncursesw]='^(curses|ncurses|term)\.h$|^ncursesw/'
   [SDL2]='^SDL[A-Za-z0-9_]*\.h$|^SDL2/'
