@@ -1,12 +1,14 @@
 #include "app/scores/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
+#include <random>
 
 namespace korvand::scores {
 
@@ -20,14 +22,16 @@ std::string Failed(const std::string& what, const fs::path& path, int error) {
   return what + " " + path.string() + ": " + std::strerror(error);
 }
 
-// A failed fsync of a directory is not worth a lost score: some file
-// systems cannot sync one, and the rename has happened either way.
-void SyncDirectory(const fs::path& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  (void)fsync(fd);
-  close(fd);
+// A name for a new temporary file beside `file`: six random letters.
+std::string TemporaryName(const fs::path& file) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::random_device seed;
+  static std::mt19937 random(seed());
+  std::string name = file.filename().string() + std::string(kTemporaryMark);
+  for (int i = 0; i < 6; ++i)
+    name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
 }
 
 }  // namespace
@@ -53,9 +57,18 @@ bool WriteAndSync(int fd, std::string_view data, std::string& why) {
   return true;
 }
 
-bool ReplaceFile(const fs::path& file, std::string_view contents, std::string& why) {
-  std::string temporary = file.string() + std::string(kTemporaryMark) + "XXXXXX";
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+bool ReplaceFile(int directory, const fs::path& file, std::string_view contents, std::string& why) {
+  const std::string name = file.filename().string();
+  std::string temporary;
+  int fd = -1;
+  // O_EXCL never opens what stands there, a link included.
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryName(file);
+    fd = openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                0600);
+    if (fd < 0 && errno != EEXIST)
+      break;
+  }
   if (fd < 0) {
     why = Failed("cannot create a file in", file.parent_path(), errno);
     return false;
@@ -69,27 +82,38 @@ bool ReplaceFile(const fs::path& file, std::string_view contents, std::string& w
   }
   if (!written) {
     why = "cannot write " + file.parent_path().string() + ": " + problem;
-    unlink(temporary.c_str());
+    unlinkat(directory, temporary.c_str(), 0);
     return false;
   }
-  if (rename(temporary.c_str(), file.c_str()) != 0) {
+  if (renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
     why = Failed("cannot replace", file, errno);
-    unlink(temporary.c_str());
+    unlinkat(directory, temporary.c_str(), 0);
     return false;
   }
-  SyncDirectory(file.parent_path());
+  // A failed fsync of a directory is not worth a lost score: some file
+  // systems cannot sync one, and the rename has happened either way.
+  (void)fsync(directory);
   return true;
 }
 
-void RemoveLeftoverTemporaries(const fs::path& file) {
-  std::string prefix = file.filename().string() + std::string(kTemporaryMark);
-  std::error_code error;
-  std::error_code ignored;
-  for (fs::directory_iterator entry(file.parent_path(), error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (entry->path().filename().string().starts_with(prefix))
-      fs::remove(entry->path(), ignored);
+void RemoveLeftoverTemporaries(int directory, const fs::path& file) {
+  const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+  const int copy = dup(directory);
+  DIR* entries = copy < 0 ? nullptr : fdopendir(copy);
+  if (entries == nullptr) {
+    if (copy >= 0)
+      close(copy);
+    return;
+  }  // The copy shares the descriptor's place in the listing, wherever an
+  // earlier listing left it.
+  rewinddir(entries);
+
+  while (const dirent* entry = readdir(entries)) {
+    // unlinkat removes a link itself, never what it points to.
+    if (std::string_view(entry->d_name).starts_with(prefix))
+      unlinkat(directory, entry->d_name, 0);
   }
+  closedir(entries);
 }
 
 }  // namespace korvand::scores

@@ -13,12 +13,14 @@ namespace korvand::scores {
 // with `why` set (a full disk, an I/O error) otherwise.
 bool WriteAndSync(int fd, std::string_view data, std::string& why);
 
-// Replaces `file` with `contents` (mode 0600). On failure `file` is as it
-// was, no temporary file is left, and `why` says what failed.
-bool ReplaceFile(const std::filesystem::path& file, std::string_view contents, std::string& why);
+// Replaces `file`, in the directory open as `directory`, with `contents`
+// (mode 0600); no link is followed. On failure `file` is as it was, no
+// temporary file is left, and `why` says what failed.
+bool ReplaceFile(int directory, const std::filesystem::path& file, std::string_view contents,
+                 std::string& why);
 
 // Removes the temporary files of writers that were killed before their
 // rename. Only safe while holding the lock every writer takes.
-void RemoveLeftoverTemporaries(const std::filesystem::path& file);
+void RemoveLeftoverTemporaries(int directory, const std::filesystem::path& file);
 
 }  // namespace korvand::scores

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +13,8 @@
 
 namespace korvand::scores {
 
-FileLock::FileLock(std::filesystem::path file) : file_(std::move(file)) {}
+FileLock::FileLock(int directory, std::filesystem::path file)
+    : directory_(directory), file_(std::move(file)) {}
 
 FileLock::~FileLock() {
   if (fd_ >= 0)
@@ -20,11 +22,21 @@ FileLock::~FileLock() {
 }
 
 FileLock::Outcome FileLock::Take(std::chrono::milliseconds patience) {
-  if (fd_ < 0)
-    fd_ = open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd_ < 0) {
-    failure_ = "cannot open " + file_.string() + ": " + std::strerror(errno);
-    return Outcome::kFailed;
+    // O_NONBLOCK: a FIFO in the lock's place opens at once, to be refused.
+    fd_ = openat(directory_, file_.filename().c_str(),
+                 O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      failure_ = "cannot open " + file_.string() + ": " + std::strerror(errno);
+      return Outcome::kFailed;
+    }
+    struct stat status {};
+    if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+      failure_ = file_.string() + " is not a regular file";
+      close(fd_);
+      fd_ = -1;
+      return Outcome::kFailed;
+    }
   }
   // flock() cannot wait for a limited time; a holder keeps the lock for a
   // few milliseconds, so tries a little further apart each time do.

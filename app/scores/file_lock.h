@@ -14,17 +14,20 @@ class FileLock {
  public:
   enum class Outcome { kTaken, kBusy, kFailed };
 
-  explicit FileLock(std::filesystem::path file);
+  // The lock file `name` in `directory` (whose descriptor outlives the lock).
+  FileLock(int directory, std::filesystem::path file);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
   // Takes the lock, waiting up to `patience` while another holds it.
-  // kFailed when the lock file cannot be opened; Failure() says why.
+  // kFailed when the lock file cannot be opened or is no regular file (a
+  // link is never followed); Failure() says why.
   Outcome Take(std::chrono::milliseconds patience);
   const std::string& Failure() const { return failure_; }
 
  private:
+  int directory_;
   std::filesystem::path file_;
   int fd_ = -1;
   std::string failure_;

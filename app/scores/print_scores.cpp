@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/scores/private_directory.h"
 #include "app/scores/score_keeper.h"
 #include "app/scores/scores_paths.h"
 #include "app/scores/table_file.h"
@@ -19,7 +20,18 @@ namespace {
 // The table, or nothing with `error` set to the line that says why.
 std::optional<ScoreTable> TableToShow(const fs::path& directory, std::string& error) {
   fs::path file = TablePath(directory);
-  TableRead read = ReadTable(file);
+  // The directory is held to what the keeper holds it to, so that nothing
+  // a link or another user put there is read as the table.
+  bool missing = false;
+  std::string why;
+  const std::optional<PrivateDirectory> opened = PrivateDirectory::Open(directory, why, &missing);
+  if (!opened) {
+    if (missing)
+      return ScoreTable{};
+    error = "korvand: the scores are not read: " + why + ".";
+    return std::nullopt;
+  }
+  TableRead read = ReadTable(opened->fd(), file);
   switch (read.state) {
     case TableRead::State::kRead:
       return std::move(read.table);

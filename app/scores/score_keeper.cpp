@@ -5,6 +5,7 @@
 
 #include "app/scores/atomic_file.h"
 #include "app/scores/file_lock.h"
+#include "app/scores/private_directory.h"
 #include "app/scores/score_table.h"
 #include "app/scores/scores_directory.h"
 #include "app/scores/scores_document.h"
@@ -54,10 +55,13 @@ ScoreKeeper::Attempt ScoreKeeper::KeepPending(std::chrono::milliseconds patience
     return Attempt::kKept;
   if (!MakeDirectory(directory_, failure_))
     return Attempt::kFailed;
-  FileLock lock(LockPath(directory_));
+  const std::optional<PrivateDirectory> directory = PrivateDirectory::Open(directory_, failure_);
+  if (!directory)
+    return Attempt::kFailed;
+  FileLock lock(directory->fd(), LockPath(directory_));
   switch (lock.Take(patience)) {
     case FileLock::Outcome::kTaken:
-      return MergeUnderLock();
+      return MergeUnderLock(directory->fd());
     case FileLock::Outcome::kBusy:
       failure_ = "another game held " + LockPath(directory_).string() + " too long";
       return Attempt::kBusy;
@@ -68,17 +72,17 @@ ScoreKeeper::Attempt ScoreKeeper::KeepPending(std::chrono::milliseconds patience
   return Attempt::kFailed;
 }
 
-ScoreKeeper::Attempt ScoreKeeper::MergeUnderLock() {
+ScoreKeeper::Attempt ScoreKeeper::MergeUnderLock(int directory) {
   fs::path file = TablePath(directory_);
-  RemoveLeftoverTemporaries(file);
-  TableRead read = ReadTable(file);
+  RemoveLeftoverTemporaries(directory, file);
+  TableRead read = ReadTable(directory, file);
   if (read.state == TableRead::State::kUnreadable) {
     failure_ = read.problem;
     return Attempt::kFailed;
   }
   if (read.state == TableRead::State::kDamaged) {
     std::string why;
-    std::optional<fs::path> aside = MoveAside(file, why);
+    std::optional<fs::path> aside = MoveAside(directory, file, why);
     if (!aside) {
       failure_ = "the scores file " + file.string() + " is damaged (" + read.problem +
                  ") and cannot be set aside: " + why;
@@ -91,7 +95,7 @@ ScoreKeeper::Attempt ScoreKeeper::MergeUnderLock() {
   bool changed = read.state != TableRead::State::kRead;
   for (const KeptGame& game : pending_)
     changed = MergeGame(read.table, game) || changed;
-  if (changed && !ReplaceFile(file, DocumentText(read.table), failure_))
+  if (changed && !ReplaceFile(directory, file, DocumentText(read.table), failure_))
     return Attempt::kFailed;
   pending_.clear();
   return Attempt::kKept;

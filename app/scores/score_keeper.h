@@ -47,7 +47,7 @@ class ScoreKeeper {
  private:
   enum class Attempt { kKept, kBusy, kFailed };
   Attempt KeepPending(std::chrono::milliseconds patience);
-  Attempt MergeUnderLock();
+  Attempt MergeUnderLock(int directory);
 
   std::filesystem::path directory_;
   LockWaits waits_;

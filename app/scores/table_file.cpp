@@ -1,12 +1,14 @@
 #include "app/scores/table_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
+#include "app/scores/private_directory.h"
 #include "app/scores/scores_document.h"
 
 namespace korvand::scores {
@@ -31,14 +33,38 @@ std::string LocalStamp() {
 }  // namespace
 
 TableRead ReadTable(const fs::path& file) {
+  std::string why;
+  const std::optional<PrivateDirectory> directory =
+      PrivateDirectory::OpenUnchecked(file.parent_path(), why);
+  if (!directory) {
+    TableRead result;
+    std::error_code ignored;
+    if (fs::exists(file.parent_path(), ignored)) {
+      result.state = TableRead::State::kUnreadable;
+      result.problem = why;
+    }
+    return result;
+  }
+  return ReadTable(directory->fd(), file);
+}
+
+TableRead ReadTable(int directory, const fs::path& file) {
   TableRead result;
-  // O_NONBLOCK: a pipe put in the table's place reads as empty, not forever.
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // O_NONBLOCK: a FIFO in the table's place opens at once, to be refused.
+  int fd =
+      openat(directory, file.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) {
     if (errno == ENOENT)
       return result;
     result.state = TableRead::State::kUnreadable;
     result.problem = "cannot read " + file.string() + ": " + std::strerror(errno);
+    return result;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    result.state = TableRead::State::kUnreadable;
+    result.problem = "cannot read " + file.string() + ": it is not a regular file";
     return result;
   }
   std::string text;
@@ -73,14 +99,14 @@ TableRead ReadTable(const fs::path& file) {
   return result;
 }
 
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& why) {
-  std::string base = file.string() + ".damaged-" + LocalStamp();
+std::optional<fs::path> MoveAside(int directory, const fs::path& file, std::string& why) {
+  std::string base = file.filename().string() + ".damaged-" + LocalStamp();
   for (int copy = 1; copy < 100; ++copy) {
-    fs::path aside = copy == 1 ? base : base + "-" + std::to_string(copy);
-    if (access(aside.c_str(), F_OK) == 0)
+    std::string aside = copy == 1 ? base : base + "-" + std::to_string(copy);
+    if (faccessat(directory, aside.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0)
       continue;
-    if (rename(file.c_str(), aside.c_str()) == 0)
-      return aside;
+    if (renameat(directory, file.filename().c_str(), directory, aside.c_str()) == 0)
+      return file.parent_path() / aside;
     why = "cannot rename " + file.string() + ": " + std::strerror(errno);
     return std::nullopt;
   }

@@ -176,15 +176,18 @@ TEST_F(ScoreKeeperTest, TablesDamagedTwiceInOneSecondAreBothKept) {
   EXPECT_EQ(keeper.Messages().size(), 2u);
 }
 
-TEST_F(ScoreKeeperTest, APipeInTheTablesPlaceIsSetAsideNotWaitedFor) {
+// Nothing but regular files may stand in the directory: a FIFO is never
+// opened for the table, never waited for, and nothing is kept beside it.
+TEST_F(ScoreKeeperTest, APipeInTheTablesPlaceIsNotWaitedForAndKeepsNothing) {
   fs::create_directories(Directory());
   ASSERT_EQ(mkfifo(Table().c_str(), 0600), 0);
   ScoreKeeper keeper(Directory());
   keeper.Offer(GameOf(100, "2026-12-24 15:30:00", "kept"));
   keeper.Finish();
-  EXPECT_EQ(ReplaysOf(ReadBack().table), Replays{"kept"});
-  EXPECT_EQ(Names().size(), 2u);
-  EXPECT_EQ(keeper.Messages().size(), 1u);
+  EXPECT_TRUE(fs::is_fifo(Table()));
+  EXPECT_EQ(Names(), std::vector<std::string>{"scores.json"});
+  EXPECT_EQ(keeper.Messages(), Messages{"korvand: the score was not kept: " + Table().string() +
+                                        " is not a regular file."});
 }
 
 TEST_F(ScoreKeeperTest, AKilledWritersTemporaryFileDoesNoHarmAndIsCleared) {
@@ -216,8 +219,8 @@ TEST_F(ScoreKeeperTest, ATableThatCannotBeReadIsNeitherReplacedNorSetAside) {
   ScoreKeeper keeper(Directory());
   keeper.Offer(GameOf(100));
   keeper.Finish();
-  EXPECT_EQ(keeper.Messages(), Messages{"korvand: the score was not kept: cannot read " +
-                                        Table().string() + ": Is a directory."});
+  EXPECT_EQ(keeper.Messages(), Messages{"korvand: the score was not kept: " + Table().string() +
+                                        " is not a regular file."});
   EXPECT_TRUE(fs::is_directory(Table()));
   EXPECT_EQ(Names(), std::vector<std::string>{"scores.json"});
 }
