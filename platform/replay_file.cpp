@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/replay_compact.h"
 #include "platform/replay_digest.h"
+#include "platform/replay_sections.h"
 
 namespace korvand::platform {
 
@@ -36,8 +38,10 @@ std::string KeyWord(Key key) {
   return (key.extended ? "s" : "c") + Hex(key.code, 2);
 }
 
+}  // namespace
+
 // The section of one game, without its "end" line.
-std::string GameSection(const RecordedGame& game) {
+std::string GameSection(const RecordedGame& game, ReplayForm form) {
   const CarriedState& c = game.carried;
   std::string out = "game\n";
   out += "options fps " + std::to_string(game.frames_per_second) + " alt-keys " +
@@ -64,8 +68,12 @@ std::string GameSection(const RecordedGame& game) {
     out += "key " + std::to_string(key.position.step) + " " + SiteLetter(key.position.site) + " " +
            KeyWord(key.key) + "\n";
   }
-  for (const std::uint64_t digest : game.frame_digests)
-    out += "frame " + Hex(digest, 16) + "\n";
+  if (form == ReplayForm::kCompact) {
+    out += "frames " + std::to_string(RecordedFrames(game)) + "\n";
+  } else {
+    for (const std::uint64_t digest : game.frame_digests)
+      out += "frame " + Hex(digest, 16) + "\n";
+  }
   out += "over " + Hex(game.game_over_digest, 16) + "\n";
   out += "tones " + std::to_string(game.tones) + " " + Hex(game.tone_digest, 16) + "\n";
   out += "score " + std::to_string(game.score) + "\n";
@@ -78,6 +86,8 @@ std::uint64_t Checksum(std::string_view section) {
   return hash.value();
 }
 
+namespace {
+
 struct Damaged {
   std::string detail;
 };
@@ -88,7 +98,7 @@ struct Truncated {
 // The file line by line, each split into its words.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : text_(text) {}
+  Lines(std::string_view text, int first_line) : text_(text), number_(first_line) {}
 
   bool AtEnd() const { return next_ >= text_.size(); }
   std::size_t offset() const { return next_; }
@@ -137,19 +147,23 @@ class Lines {
  private:
   std::string_view text_;
   std::size_t next_ = 0;
-  int number_ = 1;  // the version's line comes first
+  int number_;  // the line before the text's first
 };
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : lines_(text) {}
+  Parser(std::string_view text, ReplayForm form, int first_line)
+      : lines_(text, first_line), form_(form) {}
 
+  // The full form's games fill the text; the compact form's end where its
+  // "check" line stands.
   Replay Read() {
     Replay replay;
-    while (!lines_.AtEnd())
+    while (!lines_.AtEnd() && !(form_ == ReplayForm::kCompact && lines_.PeekWord() == "check"))
       replay.games.push_back(Game(static_cast<int>(replay.games.size()) + 1));
     return replay;
   }
+  std::size_t offset() const { return lines_.offset(); }
 
  private:
   using Words = std::vector<std::string_view>;
@@ -293,14 +307,20 @@ class Parser {
       game.keys.push_back(key);
     }
 
-    while (lines_.PeekWord() == "frame")
-      game.frame_digests.push_back(Digest(Expect("frame", 2)[1]));
+    if (form_ == ReplayForm::kCompact) {
+      game.frames = Number(Expect("frames", 2)[1], 0L, kMostSteps);
+    } else {
+      while (lines_.PeekWord() == "frame")
+        game.frame_digests.push_back(Digest(Expect("frame", 2)[1]));
+    }
 
     game.game_over_digest = Digest(Expect("over", 2)[1]);
     w = Expect("tones", 3);
     game.tones = Number(w[1], 0L, kMostSteps);
     game.tone_digest = Digest(w[2]);
     game.score = Number(Expect("score", 2)[1], 0L, kMostScore);
+    if (form_ == ReplayForm::kCompact)
+      return game;  // one checksum over the whole text instead
 
     const std::size_t end = lines_.offset();
     w = lines_.Next("the game's \"end\" line");
@@ -322,6 +342,7 @@ class Parser {
   }
 
   Lines lines_;
+  ReplayForm form_;
 };
 
 }  // namespace
@@ -329,21 +350,32 @@ class Parser {
 std::string WriteReplay(const Replay& replay) {
   std::string out = std::string(kMagic) + " " + std::to_string(kReplayVersion) + "\n";
   for (const RecordedGame& game : replay.games) {
-    const std::string section = GameSection(game);
+    const std::string section = GameSection(game, ReplayForm::kFull);
     out += section + "end " + Hex(Checksum(section), 16) + "\n";
   }
   return out;
 }
 
 ReplayReading ReadReplay(std::string_view text) {
+  if (text.starts_with(std::string(kCompactMagic) + " "))
+    return ReadCompactReplay(text);
+  std::string_view games;
+  ReplayReading reading = ReadVersionLine(text, kMagic, games);
+  if (reading.problem != ReplayProblem::kNone)
+    return reading;
+  return ReadGames(games, ReplayForm::kFull, 1, nullptr);
+}
+
+ReplayReading ReadVersionLine(std::string_view text, std::string_view magic,
+                              std::string_view& rest) {
   ReplayReading reading;
   const std::size_t first_end = text.find('\n');
   const std::string_view first = text.substr(0, first_end);
-  if (!first.starts_with(std::string(kMagic) + " ")) {
+  if (!first.starts_with(std::string(magic) + " ")) {
     reading.problem = ReplayProblem::kNotAReplay;
     return reading;
   }
-  const std::string_view version = first.substr(kMagic.size() + 1);
+  const std::string_view version = first.substr(magic.size() + 1);
   int number = 0;
   const auto [end, error] =
       std::from_chars(version.data(), version.data() + version.size(), number);
@@ -364,9 +396,17 @@ ReplayReading ReadReplay(std::string_view text) {
     reading.detail = "its first line is cut off";
     return reading;
   }
-  Parser parser(text.substr(first_end + 1));
+  rest = text.substr(first_end + 1);
+  return reading;
+}
+
+ReplayReading ReadGames(std::string_view text, ReplayForm form, int first_line, std::size_t* end) {
+  ReplayReading reading;
+  Parser parser(text, form, first_line);
   try {
     reading.replay = parser.Read();
+    if (end != nullptr)
+      *end = parser.offset();
   } catch (const Damaged& damaged) {
     reading.problem = ReplayProblem::kDamaged;
     reading.detail = damaged.detail;

@@ -38,12 +38,18 @@ struct RecordedGame {
   std::vector<RecordedField> fields;
   std::vector<RecordedKey> keys;
   std::vector<std::uint64_t> frame_digests;  // the screen as each frame began
-  std::uint64_t game_over_digest = 0;        // the screen at the game-over question
+  long frames = 0;  // the frames it lasted, where the digests are not kept (the compact form)
+  std::uint64_t game_over_digest = 0;  // the screen at the game-over question
   long tones = 0;
   std::uint64_t tone_digest = 0;
   long score = 0;
   friend bool operator==(const RecordedGame&, const RecordedGame&) = default;
 };
+
+// The frames a game lasted, in either form.
+[[nodiscard]] inline long RecordedFrames(const RecordedGame& game) {
+  return game.frame_digests.empty() ? game.frames : static_cast<long>(game.frame_digests.size());
+}
 
 struct Replay {
   std::vector<RecordedGame> games;

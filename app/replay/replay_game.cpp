@@ -25,10 +25,11 @@ class Checker final : public platform::KeyJournal {
 
   void FrameBegins(const platform::Screen& screen) override {
     const long frame = ++outcome_.frames;
-    const auto recorded = static_cast<long>(game_.frame_digests.size());
+    const long recorded = platform::RecordedFrames(game_);
     if (frame > recorded) {
       Differ("the game goes on past its " + std::to_string(recorded) + " recorded frames");
-    } else if (platform::ScreenDigest(screen) != game_.frame_digests[frame - 1]) {
+    } else if (!game_.frame_digests.empty() &&
+               platform::ScreenDigest(screen) != game_.frame_digests[frame - 1]) {
       if (outcome_.matched)
         outcome_.differing_frame = frame;
       Differ("frame " + std::to_string(frame) + " differs");
@@ -39,7 +40,7 @@ class Checker final : public platform::KeyJournal {
 
   void GameOverShown(const platform::Screen& screen, float score) override {
     outcome_.score = static_cast<long>(score);
-    const auto recorded = static_cast<long>(game_.frame_digests.size());
+    const long recorded = platform::RecordedFrames(game_);
     if (outcome_.frames != recorded) {
       Differ("the game ends after " + std::to_string(outcome_.frames) + " frames, not " +
              std::to_string(recorded));

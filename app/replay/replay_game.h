@@ -1,6 +1,7 @@
 // Plays a recorded game again on any host, from the state it started in,
 // with its keys where they were taken, and compares every frame's screen,
-// the game-over screen and the tones with the record.
+// the game-over screen and the tones with the record (from the compact
+// form, which keeps no frame digests, the number of frames).
 #pragma once
 
 #include <string>

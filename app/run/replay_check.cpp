@@ -27,7 +27,7 @@ GameCheck CheckOf(const platform::RecordedGame& recorded, const replay::ReplayOu
   game.score = outcome.score;
   game.frames = outcome.frames;
   game.recorded_score = recorded.score;
-  game.recorded_frames = static_cast<long>(recorded.frame_digests.size());
+  game.recorded_frames = platform::RecordedFrames(recorded);
   game.differing_frame = outcome.differing_frame;
   game.difference = outcome.difference;
   return game;
