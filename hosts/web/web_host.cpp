@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "hosts/web/page_bridge.h"
-#include "hosts/web/screen_name.h"
 #include "platform/program_end.h"
 
 namespace korvand::hosts {
@@ -18,7 +17,7 @@ constexpr int kLongestFileName = 256;  // bytes, with the NUL
 
 void WebHost::Present(const platform::Screen& screen) {
   const bool cells_changed = picture_.Update(screen);
-  const char* name = NameOfScreen(screen);
+  const char* name = screen_name_.Now();
   if (!cells_changed && name == shown_name_ && screen.cursor_row == cursor_row_ &&
       screen.cursor_col == cursor_col_ && screen.cursor_visible == cursor_visible_)
     return;
@@ -83,6 +82,18 @@ void WebHost::ReportFatal(const char* report) {
   page::ReportFatal(report);
 }
 
+void WebHost::FrameBegins(long) {
+  screen_name_.FrameBegins();
+}
+
+void WebHost::GameBegins() {
+  screen_name_.GameBegins();
+}
+
+void WebHost::GameOverShown(float) {
+  screen_name_.GameOverShown();
+}
+
 std::optional<platform::Replay> WebHost::AwaitChoice() {
   for (;;) {
     if (ReadOfferedReplay())
@@ -91,6 +102,7 @@ std::optional<platform::Replay> WebHost::AwaitChoice() {
       break;
   }
   shown_name_.clear();
+  screen_name_.RunBegins();
   return TakeReplay();
 }
 

@@ -12,6 +12,7 @@
 
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/web/cell_picture.h"
+#include "hosts/web/screen_name.h"
 #include "platform/host.h"
 #include "platform/replay_file.h"
 
@@ -35,6 +36,9 @@ class WebHost final : public platform::Host {
   void SoundPlay(const platform::Tone& tone) override;
   void SoundStop() override;
   void ReportFatal(const char* report) override;
+  void FrameBegins(long frame) override;
+  void GameBegins() override;
+  void GameOverShown(float score) override;
 
   // The program has ended: the page says so and offers another run, which
   // starts from a fresh title, or a replay the player hands over. The
@@ -58,6 +62,7 @@ class WebHost final : public platform::Host {
   std::optional<platform::Replay> offered_;
   KeyDecoder decoder_;
   CellPicture picture_;
+  ScreenName screen_name_;
   std::string shown_name_;
   int cursor_row_ = 0, cursor_col_ = 0;
   bool cursor_visible_ = false;

@@ -10,7 +10,9 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { pageSuite, screenIs, rows, startPlaying, playAgain } from './page_driver.mjs';
+import {
+  pageSuite, screenIs, rows, startPlaying, playAgain, waitFor, workerSaid, picturesStop,
+} from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const gamesDir = join(here, '..', 'games');
@@ -71,7 +73,7 @@ async function withTempFile(name, text, body) {
 test('a game played to its end is kept, and the terminal program checks its replay', { skip },
   (t) => withPage({ query: '?mute&fps=20' }, async (page) => {
     const shown = await playToGameOver(page, 3);
-    await page.waitForFunction(() => window.korvand.scores().length === 1);
+    await waitFor(page, 'one game kept', () => window.korvand.scores().length === 1);
     const [kept] = await scores(page);
     assert.equal(kept.rank, 1);
     assert.equal(kept.score, shown);
@@ -103,7 +105,7 @@ test('the best games are listed by a button, each replay downloaded as a file', 
     assert.equal(await page.isVisible('#best'), false);
     await page.focus('#screen');
     await playToGameOver(page);
-    await page.waitForFunction(() => window.korvand.scores().length === 1);
+    await waitFor(page, 'one game kept', () => window.korvand.scores().length === 1);
     // By keyboard: the button, then the list's first link; Escape closes it.
     await page.focus('#best-button');
     await page.keyboard.press('Enter');
@@ -150,8 +152,8 @@ for (const { name, seeded, ranks, told } of [
   test(`the hall of fame: ${name}`, { skip }, () =>
     withPage({ seed: { key: 'korvand.scores', value: seeded } }, async (page) => {
       await playToGameOver(page);
-      // Kept as soon as the question waits for its answer.
-      await page.waitForTimeout(500);
+      // Offered as soon as the question waits for its answer.
+      await workerSaid(page, 'kept', 1, 'the game offered to the hall of fame');
       const games = (await storedTable(page)).games;
       assert.deepEqual(games.map((game) => (game.replay.startsWith('seeded') ? game.replay : 'new')),
         ranks);
@@ -177,7 +179,7 @@ test('a full storage leaves the game playing and says once that the score was no
     await playAgain(page);
     await page.keyboard.press('F1');
     await screenIs(page, 'game-over');
-    await page.waitForTimeout(500);
+    await workerSaid(page, 'kept', 2, 'the second game offered to the hall of fame');
     assert.equal(await page.textContent('#message'), '', 'told only once');
   }));
 
@@ -204,7 +206,7 @@ test('a dropped replay plays back at its own pace to its recorded score', { skip
     }
     const frames = text.split('\n').filter((line) => line.startsWith('frame ')).length;
     await dropFile(page, 'f1_in_explosion.replay', text);
-    await page.waitForFunction(() => window.korvand.showingReplay());
+    await waitFor(page, 'the replay shown', () => window.korvand.showingReplay());
     assert.equal(await page.isVisible('#replay-help'), true);
     const began = await page.evaluate(() => window.korvand.shows().length);
     const startedAt = await page.evaluate(() => window.korvand.gameTime());
@@ -224,7 +226,7 @@ test('a dropped replay plays back at its own pace to its recorded score', { skip
     assert.equal(await page.isVisible('#message'), false, 'it played as recorded');
     assert.equal(await page.evaluate(() => window.korvand.showingReplay()), false);
     await page.click('#replay');
-    await page.waitForFunction(() => window.korvand.screen() === 'title' &&
+    await waitFor(page, 'a fresh title', () => window.korvand.screen() === 'title' &&
       window.korvand.rows()[21].includes('P R E S S'));
     assert.deepEqual(await page.evaluate(() => window.korvand.scores()), [], 'a replay is no game kept');
   }));
@@ -234,16 +236,16 @@ test('Space pauses a shown replay and Escape ends it, even dropped during a game
     await startPlaying(page);
     const text = await readFile(join(gamesDir, 'plain.replay'), 'utf8');
     await dropFile(page, 'plain.replay', text);
-    await page.waitForFunction(() => window.korvand.showingReplay() &&
+    await waitFor(page, 'the replay\'s playfield', () => window.korvand.showingReplay() &&
       window.korvand.screen() === 'play');
-    await page.waitForTimeout(500);
     await page.keyboard.press(' ');
-    await page.waitForTimeout(300);
+    await picturesStop(page, 'the replay paused');
     const held = await page.evaluate(() => window.korvand.rows().join('\n'));
     await page.waitForTimeout(1500);
     assert.equal(await page.evaluate(() => window.korvand.rows().join('\n')), held, 'paused');
     await page.keyboard.press(' ');
-    await page.waitForFunction((still) => window.korvand.rows().join('\n') !== still, held);
+    await waitFor(page, 'the replay going on',
+      (still) => window.korvand.rows().join('\n') !== still, held);
     await page.keyboard.press('Escape');
     await screenIs(page, 'ended');
     assert.equal(await page.textContent('#notice-text'), 'The replay has ended.');

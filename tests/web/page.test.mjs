@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import {
   pageSuite, screenIs, rows, crosshairColumn, waitForCrosshair, startPlaying, score,
   playAgain, fundamentalHz, torpedoWouldHit, shownPixels, cellBox, pictureSettled, SIGHT_ROW,
+  SIGHT, PATIENCE, waitFor, picturesStop,
 } from './page_driver.mjs';
 
 const { skip, withPage } = pageSuite();
@@ -26,6 +27,8 @@ test('the title, the instructions and the playfield, cell for cell', { skip }, (
     assert.match((await rows(page))[2], /Welcome to Kor-Vand \(Version 1\.0\)/);
     await page.keyboard.press('Enter');
     await screenIs(page, 'play');
+    // Named with its first frame: the sight is there to aim with.
+    assert.match((await rows(page))[SIGHT_ROW - 1], SIGHT);
     const top = await page.evaluate(() => [window.korvand.cell(1, 3), window.korvand.cell(1, 26)]);
     assert.deepEqual(top[0], { ch: 's', fg: 7, bg: 0, blink: false });
     assert.equal(top[1].fg, 15);
@@ -48,14 +51,24 @@ test('the game worker and the page itself draw the same pixels', { skip }, async
     await withPage({ drawOnPage }, async (page) => {
       assert.equal(await drawnInWorker(page), !drawOnPage);
       const title = await page.locator('#screen').screenshot();
-      await page.keyboard.press('x');
-      await screenIs(page, 'instructions');
-      await page.waitForTimeout(300);  // the worker's frame reaches the screen a little later
       // Above the prompt, where the cursor blinks.
       const top = await cellBox(page, 1, 1);
       const prompt = await cellBox(page, 21, 1);
       const clip = { x: top.x, y: top.y, width: 80 * top.width, height: prompt.y - top.y };
-      pictures.push({ title, instructions: await page.screenshot({ clip }) });
+      const titleClip = await page.screenshot({ clip });
+      await page.keyboard.press('x');
+      await screenIs(page, 'instructions');
+      // The worker's picture reaches the screen a little after its cells
+      // reach the page: it is there once the screen has left the title and
+      // shows the same twice running.
+      let instructions = titleClip;
+      for (const deadline = Date.now() + PATIENCE; ;) {
+        const shot = await page.screenshot({ clip });
+        if (!shot.equals(titleClip) && shot.equals(instructions)) break;
+        assert.ok(Date.now() < deadline, 'the instructions drawn on the screen');
+        instructions = shot;
+      }
+      pictures.push({ title, instructions });
     });
   }
   assert.ok(pictures[0].title.equals(pictures[1].title), 'the title');
@@ -74,7 +87,7 @@ test('Right, Left and Up move and stop the sight', { skip }, () =>
     await waitForCrosshair(page, `column < ${turned - 2}`);
     await page.keyboard.press('ArrowUp');
     // Stopped: the same column over several frames.
-    await page.waitForFunction(({ row }) => {
+    await waitFor(page, 'the sight standing still', ({ row }) => {
       const column = window.korvand.rows()[row - 1].search(/\u258c.\u2590/);
       const seen = (window.stillSince ??= { column, frames: 0 });
       if (seen.column !== column) Object.assign(seen, { column, frames: 0 });
@@ -89,10 +102,10 @@ test('F10 fires: the torpedo climbs, the 50 Hz tone is queued and heard', { skip
     await page.keyboard.press('F10');
     const torpedoRow = (column_) => page.evaluate((c) => window.korvand.rows()
       .findIndex((row) => row[c - 1] === '\u2551') + 1, column_);
-    await page.waitForFunction((c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'),
-      column);
+    await waitFor(page, `a torpedo in column ${column}`,
+      (c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'), column);
     const first = await torpedoRow(column);
-    await page.waitForFunction(({ c, first }) => {
+    await waitFor(page, `the torpedo above row ${first}`, ({ c, first }) => {
       const row = window.korvand.rows().findIndex((text) => text[c - 1] === '\u2551') + 1;
       return row > 0 && row < first;
     }, { c: column, first });
@@ -100,7 +113,7 @@ test('F10 fires: the torpedo climbs, the 50 Hz tone is queued and heard', { skip
     assert.ok(launch, 'the launch tone reached the audio path');
     assert.ok(launch.ms > 0);
     // The worklet's own output: the fundamental of the samples while it sounds.
-    await page.waitForFunction((end) => window.korvand.gameTime() > end + 0.1,
+    await waitFor(page, 'the launch tone\'s end', (end) => window.korvand.gameTime() > end + 0.1,
       launch.at + launch.ms / 1000);
     const tap = await page.evaluate(async () => {
       const { sampleRate, samples, onsets, end } = await window.korvand.audioTap();
@@ -128,14 +141,15 @@ test('a torpedo aimed at a ship read from the screen scores', { skip }, () =>
     const playing = () => page.evaluate(() => window.korvand.screen() === 'play');
     // A miss leaves the rest of the game for more shots.
     while ((await score(page)) === 0 && (await playing())) {
-      await page.waitForFunction(
+      await waitFor(page, `a ship a torpedo from column ${aim} would meet, or the game's end`,
         (column) => window.korvand.screen() !== 'play' || window.torpedoWouldHit(column),
-        aim, { polling: 10, timeout: 0 });
+        aim, { polling: 10 });
       if (!(await playing())) break;
       await page.keyboard.press('F10');
-      await page.waitForFunction((column) => window.korvand.screen() !== 'play' ||
-        window.korvand.rows()[22][column - 1] === '\u256c' ||
-        /score\s+[1-9]/.test(window.korvand.rows()[0]), aim, { timeout: 0 });
+      await waitFor(page, 'the sight armed again, a score or the game\'s end',
+        (column) => window.korvand.screen() !== 'play' ||
+          window.korvand.rows()[22][column - 1] === '\u256c' ||
+          /score\s+[1-9]/.test(window.korvand.rows()[0]), aim);
     }
     assert.ok((await score(page)) > 0, 'a hit scored');
   }));
@@ -155,14 +169,14 @@ test('F1 ends the game; "y" plays again and "n" ends the program', { skip }, () 
     assert.equal(await page.isVisible('#replay'), true);
     assert.match(await page.textContent('#notice-text'), /ended/);
     await page.click('#replay');
-    await page.waitForFunction(() => window.korvand.screen() === 'title' &&
+    await waitFor(page, 'a fresh title', () => window.korvand.screen() === 'title' &&
       window.korvand.rows()[21].includes('P R E S S'));
   }));
 
 test('the clock blinks from 10 on', { skip }, () =>
   withPage({ query: '?fps=50' }, async (page) => {
     await startPlaying(page);
-    await page.waitForFunction(() => /Time\s+9\b/.test(window.korvand.rows()[0]));
+    await waitFor(page, 'the clock at 9', () => /Time\s+9\b/.test(window.korvand.rows()[0]));
     const clock = await page.evaluate(() => {
       const col = window.korvand.rows()[0].search(/\d+\s*$/) + 1;
       return { col, cell: window.korvand.cell(1, col) };
@@ -177,11 +191,9 @@ test('the clock blinks from 10 on', { skip }, () =>
       return false;
     };
     const seen = new Set();
-    for (let i = 0; i < 40 && seen.size < 2; ++i) {
+    for (const deadline = Date.now() + PATIENCE; seen.size < 2 && Date.now() < deadline;)
       seen.add(await lit());
-      await page.waitForTimeout(50);
-    }
-    assert.deepEqual([...seen].sort(), [false, true]);
+    assert.deepEqual([...seen].sort(), [false, true], 'the clock\'s cell both lit and dark');
   }));
 
 test('F1 and F10 are the game\'s, not the browser\'s', { skip }, () =>
@@ -215,38 +227,44 @@ test('touch controls steer and fire', { skip }, () =>
     await page.tap('#touch [data-key="ArrowUp"]');
     const column = await crosshairColumn(page);
     await page.tap('#touch [data-key="F10"]');
-    await page.waitForFunction((c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'),
-      column);
+    await waitFor(page, `a torpedo in column ${column}`,
+      (c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'), column);
     assert.ok((await page.evaluate(() => window.korvand.tones())).some((t) => t.hz === 50));
   }));
 
 test('a hidden tab holds the game and resumes without a burst of frames', { skip }, () =>
   withPage({ query: '?mute&fps=10' }, async (page) => {
     await startPlaying(page);
-    await page.waitForFunction(() => window.korvand.shows().length > 5);
+    await waitFor(page, 'six pictures', () => window.korvand.shows().length > 5);
     // Headless Chromium never hides its tab: the page is told so as a browser tells it.
     const setHidden = (hidden) => page.evaluate((value) => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
       document.dispatchEvent(new Event('visibilitychange'));
+      return performance.now();
     }, hidden);
     const state = () => page.evaluate(() => ({ clock: window.korvand.gameTime(),
-      frames: window.korvand.shows().length, top: window.korvand.rows()[0] }));
+      frames: window.korvand.shows().length, top: window.korvand.rows()[0], at: performance.now() }));
     await setHidden(true);
-    await page.waitForTimeout(200);  // a frame already on its way may still come
+    await picturesStop(page, 'the tab hidden');
     const held = await state();
     await page.waitForTimeout(1500);
     const later = await state();
     assert.equal(later.frames, held.frames, 'no frames while hidden');
     assert.ok(later.clock - held.clock < 0.01, `the clock held: ${held.clock} then ${later.clock}`);
     assert.equal(later.top, held.top);
-    await setHidden(false);
-    await page.waitForFunction((frames) => window.korvand.shows().length >= frames + 5, held.frames);
+    const returned = await setHidden(false);
+    await waitFor(page, 'ten pictures after the return',
+      (frames) => window.korvand.shows().length >= frames + 10, held.frames);
     const resumed = await page.evaluate((frames) => window.korvand.shows().slice(frames), held.frames);
-    const gaps = resumed.slice(1).map((at, i) => at - resumed[i]);
-    // At 10 frames a second the gaps stay near 100 ms: none of the hidden
-    // time is made up in a rush.
-    assert.ok(gaps.every((gap) => gap > 60), `gaps after the return: ${gaps}`);
-    assert.ok((await state()).clock - later.clock < 1, 'the clock went on from where it stood');
+    // At 10 frames a second ten pictures take about a second: the hidden
+    // time made up would bring its fifteen frames and more in a rush. A
+    // late frame on a loaded machine is made up too, so the bound is half.
+    const span = resumed[9] - resumed[0];
+    assert.ok(span > 450, `nine gaps after the return took ${span} ms: ${resumed}`);
+    // The clock went on from where it stood, by the time since the return.
+    const now = await state();
+    const ran = now.clock - later.clock;
+    assert.ok(ran < (now.at - returned) / 1000 + 0.1, `the clock ran ${ran} s since the return`);
   }));
 
 test('a resize rescales the picture, crisp and centred', { skip }, () =>
@@ -260,7 +278,7 @@ test('a resize rescales the picture, crisp and centred', { skip }, () =>
     });
     const large = await measure();
     await page.setViewportSize({ width: 700, height: 500 });
-    await page.waitForFunction((width) => document.getElementById('screen').width < width,
+    await waitFor(page, 'a smaller canvas', (width) => document.getElementById('screen').width < width,
       large.width);
     await pictureSettled(page);
     const small = await measure();

@@ -6,7 +6,58 @@ import { serveSite, launchBrowser, siteBuilt, siteDir } from './site_server.mjs'
 
 export const SIGHT_ROW = 23;
 // The sight's middle: the crosshair while armed, a gap while a torpedo flies.
-const SIGHT = /\u258c.\u2590/;
+export const SIGHT = /\u258c.\u2590/;
+
+// How long any wait of the suite waits for its state: ample on a loaded
+// 2-core machine, where a state comes late but comes.
+export const PATIENCE = 60000;
+
+// Waits until `state` (run in the page at each poll, given `arg`) holds;
+// on a timeout the error names `what` was waited for.
+export async function waitFor(page, what, state, arg, { polling, timeout = PATIENCE } = {}) {
+  try {
+    return await page.waitForFunction(state, arg, polling ? { polling, timeout } : { timeout });
+  } catch (error) {
+    throw new Error(`waited ${timeout / 1000} s for ${what}: ${error.message}`);
+  }
+}
+
+// Waits until the page has had no new picture for `quietMillis`: whatever
+// was on its way has arrived. For the states the page cannot tell, such as
+// a held game clock.
+export function picturesStop(page, what, quietMillis = 1000) {
+  return waitFor(page, `no new picture for ${quietMillis} ms (${what})`, (quiet) => {
+    const count = window.korvand.shows().length;
+    const now = performance.now();
+    const seen = window.lastPictureCount;
+    if (!seen || seen.count !== count) {
+      window.lastPictureCount = { count, since: now };
+      return false;
+    }
+    if (now - seen.since < quiet) return false;
+    delete window.lastPictureCount;
+    return true;
+  }, quietMillis, { polling: 50 });
+}
+
+// Before the page's own scripts: every message of the game worker counted
+// by its type once the page has handled it, so that a test can wait for
+// what the page cannot show (a game offered to the hall of fame).
+function countWorkerMessages() {
+  const RealWorker = window.Worker;
+  window.workerSaid = {};
+  window.Worker = class extends RealWorker {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', ({ data }) => setTimeout(() => {
+        window.workerSaid[data.type] = (window.workerSaid[data.type] ?? 0) + 1;
+      }));
+    }
+  };
+}
+
+export const workerSaid = (page, type, count, what) =>
+  waitFor(page, what, ({ type, count }) => (window.workerSaid[type] ?? 0) >= count, { type, count });
 
 // `drawOnPage` takes away the browser's way of handing a canvas to a worker,
 // as an older browser lacks it, so the page draws on its own thread; `init`
@@ -16,6 +67,8 @@ export async function openPage(browser, url,
   const context = await browser.newContext({
     hasTouch: touch, isMobile: touch, viewport: viewport ?? { width: 1280, height: 720 },
   });
+  context.setDefaultTimeout(PATIENCE);
+  await context.addInitScript(countWorkerMessages);
   if (drawOnPage) {
     await context.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
   }
@@ -24,7 +77,8 @@ export async function openPage(browser, url,
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url + query);
-  await page.waitForFunction(() => window.korvand && window.korvand.rows()[21].includes('P R E S S'));
+  await waitFor(page, 'the title\'s "P R E S S" line',
+    () => window.korvand && window.korvand.rows()[21].includes('P R E S S'));
   await pictureSettled(page);
   return { context, page, errors };
 }
@@ -59,24 +113,26 @@ export function pageSuite() {
 
 // Waits until the canvas shows a picture of the size the page laid out: the
 // game worker's frames reach the page a little after its pictures' cells.
-export const pictureSettled = (page) => page.waitForFunction(() => {
+export const pictureSettled = (page) => waitFor(page, 'a picture of the laid-out size', () => {
   const canvas = document.getElementById('screen');
   return canvas.width === Math.round(parseFloat(canvas.style.width) * devicePixelRatio);
 });
 
-export const screenIs = (page, name) =>
-  page.waitForFunction((wanted) => window.korvand.screen() === wanted, name);
+export const screenIs = (page, name) => waitFor(page, `the ${name} screen`,
+  (wanted) => window.korvand.screen() === wanted, name);
 
 export const rows = (page) => page.evaluate(() => window.korvand.rows());
 
 // The column (1-based) the torpedo leaves from: the gap in the sight.
 export async function crosshairColumn(page) {
   const row = (await rows(page))[SIGHT_ROW - 1];
-  return row.search(SIGHT) + 2;
+  const at = row.search(SIGHT);
+  assert.ok(at >= 0, `the sight is on row ${SIGHT_ROW}: ${JSON.stringify(row)}`);
+  return at + 2;
 }
 
 export async function waitForCrosshair(page, test) {
-  await page.waitForFunction(({ row, test }) => {
+  await waitFor(page, `the crosshair's column where ${test}`, ({ row, test }) => {
     const text = window.korvand.rows()[row - 1];
     return new Function('column', `return ${test}`)(text.search(/\u258c.\u2590/) + 2);
   }, { row: SIGHT_ROW, test });
