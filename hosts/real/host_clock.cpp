@@ -28,23 +28,4 @@ Micros SystemTimeOfDay() {
   return seconds * kMicrosPerSecond + ts.tv_nsec / 1000;
 }
 
-Micros HostClock::Now() const {
-  const Micros system = holds_ > 0 ? held_since_ : SystemMonotonic();
-  return system - held_total_;
-}
-
-bool HostClock::BeginHold() {
-  if (holds_++ > 0)
-    return false;
-  held_since_ = SystemMonotonic();
-  return true;
-}
-
-bool HostClock::EndHold() {
-  if (holds_ == 0 || --holds_ > 0)
-    return false;
-  held_total_ += SystemMonotonic() - held_since_;
-  return true;
-}
-
 }  // namespace korvand::hosts

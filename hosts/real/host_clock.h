@@ -4,6 +4,7 @@
 // thread reads it: the sound output keeps its own offset for its callback.
 #pragma once
 
+#include "platform/held_clock.h"
 #include "platform/time.h"
 
 namespace korvand::hosts {
@@ -13,20 +14,15 @@ platform::Micros SystemMonotonic();
 // Local time since midnight.
 platform::Micros SystemTimeOfDay();
 
+// The system's monotonic clock, held as platform::HeldClock holds.
 class HostClock {
  public:
-  platform::Micros Now() const;
-
-  // Holds may nest (a suspend while the terminal is too small); the clock
-  // stands still from the first Begin to the last End. Each says whether it
-  // was the outermost, for what else must stop and start with the clock.
-  [[nodiscard]] bool BeginHold();
-  [[nodiscard]] bool EndHold();
+  platform::Micros Now() const { return clock_.Read(SystemMonotonic()); }
+  [[nodiscard]] bool BeginHold() { return clock_.Hold(SystemMonotonic()); }
+  [[nodiscard]] bool EndHold() { return clock_.Release(SystemMonotonic()); }
 
  private:
-  int holds_ = 0;
-  platform::Micros held_since_ = 0;  // system time when the outermost hold began
-  platform::Micros held_total_ = 0;  // system time left out so far
+  platform::HeldClock clock_;
 };
 
 }  // namespace korvand::hosts

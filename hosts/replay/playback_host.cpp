@@ -11,7 +11,7 @@ void PlaybackHost::Wait(Micros deadline) {
     HoldWhilePaused();
     if (Now() >= deadline)
       return;
-    inner().Wait(deadline == platform::kForever ? deadline : deadline + paused_for_);
+    inner().Wait(deadline == platform::kForever ? deadline : clock_.Other(deadline));
     TakeControlKeys();
   }
 }
@@ -21,12 +21,12 @@ std::optional<platform::Key> PlaybackHost::TakeKey() {
 }
 
 Micros PlaybackHost::Now() {
-  return (paused_ ? pause_began_ : inner().Now()) - paused_for_;
+  return clock_.Read(inner().Now());
 }
 
 void PlaybackHost::SoundPlay(const platform::Tone& tone) {
   platform::Tone moved = tone;
-  moved.start += paused_for_;
+  moved.start = clock_.Other(moved.start);
   inner().SoundPlay(moved);
 }
 
@@ -44,19 +44,17 @@ void PlaybackHost::TakeControlKeys() {
       throw platform::ProgramEnd{0, ""};
     if (*key != platform::keys::kSpace)
       continue;
-    if (!paused_) {
-      paused_ = true;
-      pause_began_ = inner().Now();
+    if (!clock_.held()) {
+      static_cast<void>(clock_.Hold(inner().Now()));
       inner().SoundStop();  // a pause is silent; what was queued is given up
     } else {
-      paused_ = false;
-      paused_for_ += inner().Now() - pause_began_;
+      static_cast<void>(clock_.Release(inner().Now()));
     }
   }
 }
 
 void PlaybackHost::HoldWhilePaused() {
-  while (paused_) {
+  while (clock_.held()) {
     inner().Wait(platform::kForever);
     TakeControlKeys();
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "hosts/forwarding/forwarding_host.h"
+#include "platform/held_clock.h"
 
 namespace korvand::hosts {
 
@@ -17,16 +18,14 @@ class PlaybackHost final : public ForwardingHost {
   void SoundPlay(const platform::Tone& tone) override;
   void StepBoundary() override;
 
-  [[nodiscard]] bool paused() const { return paused_; }
+  [[nodiscard]] bool paused() const { return clock_.held(); }
 
  private:
   // Acts on the keys that came; throws ProgramEnd (status 0) for Escape or q.
   void TakeControlKeys();
   void HoldWhilePaused();
 
-  bool paused_ = false;
-  platform::Micros pause_began_ = 0;  // on the inner clock
-  platform::Micros paused_for_ = 0;   // all pauses so far
+  platform::HeldClock clock_;  // the inner clock, held while paused
 };
 
 }  // namespace korvand::hosts

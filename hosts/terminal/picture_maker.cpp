@@ -1,5 +1,7 @@
 #include "hosts/terminal/picture_maker.h"
 
+#include <algorithm>
+
 #include "hosts/terminal/cell_doubling.h"
 
 namespace korvand::hosts {
@@ -47,6 +49,13 @@ void PictureMaker::Make(const platform::Screen& model, ShownPicture& picture) co
         shown[col] = CellOf(cells[col].ch, cells[col]);
     }
   }
+}
+
+Position CursorPlaceIn(const platform::Screen& model) {
+  const int row = std::clamp(model.cursor_row, 1, platform::Screen::kRows);
+  const int col = std::clamp(model.cursor_col, 1, model.width);
+  const bool doubled = model.width * 2 == kPictureColumns;
+  return Position{row - 1, doubled ? 2 * (col - 1) : col - 1};
 }
 
 }  // namespace korvand::hosts

@@ -9,6 +9,7 @@
 
 #include "hosts/terminal/colours.h"
 #include "hosts/terminal/glyph_bytes.h"
+#include "hosts/terminal/position.h"
 #include "hosts/terminal/shown_picture.h"
 #include "platform/screen.h"
 
@@ -37,5 +38,10 @@ class PictureMaker {
   std::array<TerminalColour, 32 * 8> colours_{};        // by background * 32 + foreground
   std::array<TerminalColour, 32 * 8> blank_colours_{};  // the same, for a blank
 };
+
+// Where the model's cursor stands in its picture, from 0: on the left half
+// of a doubled cell of the 40-column screen, and on the last column after a
+// write in it (the model's width + 1). Every host places the cursor so.
+[[nodiscard]] Position CursorPlaceIn(const platform::Screen& model);
 
 }  // namespace korvand::hosts

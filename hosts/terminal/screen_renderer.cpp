@@ -22,9 +22,9 @@ ScreenRenderer::ScreenRenderer(const TerminalCodes& codes, bool (*shows)(char32_
 }
 
 Position ScreenRenderer::CursorPlace(const Screen& model) const {
-  const int row = std::clamp(model.cursor_row, 1, std::max(1, std::min(Screen::kRows, rows_)));
-  const int col = std::clamp(model.cursor_col, 1, model.width);
-  return Position{row - 1, model.width == 40 ? 2 * (col - 1) : col - 1};
+  Position place = CursorPlaceIn(model);
+  place.row = std::min(place.row, std::max(0, rows_ - 1));
+  return place;
 }
 
 void ScreenRenderer::Show(const Screen& model, std::string& out) {

@@ -1,9 +1,9 @@
 #include "hosts/web/web_host.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "hosts/terminal/picture_maker.h"
 #include "hosts/web/page_bridge.h"
 #include "platform/program_end.h"
 
@@ -26,12 +26,10 @@ void WebHost::Present(const platform::Screen& screen) {
   shown_name_ = name;
   cursor_row_ = screen.cursor_row;
   cursor_col_ = screen.cursor_col;
-  // The 40-column screen's cursor stands on the left half of its cell.
-  const int page_col =
-      screen.width == kPictureColumns ? screen.cursor_col : 2 * screen.cursor_col - 1;
+  const Position place = CursorPlaceIn(screen);
   cursor_visible_ = screen.cursor_visible;
-  page::Show(picture_.cells(), picture_.changed(), picture_.changed_count(), cursor_row_,
-             std::min(page_col, kPictureColumns), cursor_visible_, new_name);
+  page::Show(picture_.cells(), picture_.changed(), picture_.changed_count(), place.row + 1,
+             place.col + 1, cursor_visible_, new_name);
 }
 
 void WebHost::Wait(platform::Micros deadline) {
