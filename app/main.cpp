@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -183,9 +184,7 @@ int PrintText(const char* text) {
   return kFailed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   using korvand::app::Options;
   const Options options =
       korvand::app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -209,4 +208,17 @@ int main(int argc, char** argv) {
   }
   g_previous_terminate = std::set_terminate(TerminateRestoringTerminal);
   return options.action == Options::Action::kReplay ? Replay(options) : Play(options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Memory that ran out anywhere ends in one line, never in an abort; the
+  // terminal, if taken, was given back as the stack unwound.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "korvand: not enough memory\n");
+    return kFailed;
+  }
 }

@@ -4,7 +4,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/scores/scores_document.h"
+#include "platform/replay_limits.h"
+
 namespace korvand::app {
+
+// The table takes what a replay of one game may hold, no more, no less.
+static_assert(scores::kLargestKeptReplay == platform::kLargestGameReplay);
 
 std::string LocalTimeText() {
   const std::time_t now = std::time(nullptr);

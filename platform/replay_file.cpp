@@ -5,6 +5,7 @@
 
 #include "platform/replay_compact.h"
 #include "platform/replay_digest.h"
+#include "platform/replay_line_ends.h"
 #include "platform/replay_sections.h"
 
 namespace korvand::platform {
@@ -357,6 +358,9 @@ std::string WriteReplay(const Replay& replay) {
 }
 
 ReplayReading ReadReplay(std::string_view text) {
+  // What follows reads views into `plain`, so it lives to the end.
+  std::string plain;
+  text = PlainLineEnds(text, plain);
   if (text.starts_with(std::string(kCompactMagic) + " "))
     return ReadCompactReplay(text);
   std::string_view games;

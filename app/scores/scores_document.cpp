@@ -65,7 +65,22 @@ std::string DocumentText(const ScoreTable& table) {
 }
 
 std::optional<ScoreTable> ParseDocument(std::string_view text, std::string& problem) {
-  json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // Each opening bracket is counted as it is read, so that a file of
+  // millions of them is refused at the fourth, not built into gigabytes.
+  struct TooDeep {};
+  const json::parser_callback_t depth_limit = [](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kDeepestNesting)
+      throw TooDeep{};
+    return true;
+  };
+  json document;
+  try {
+    document = json::parse(text, depth_limit, /*allow_exceptions=*/false);
+  } catch (const TooDeep&) {
+    problem = "it is nested deeper than a table of scores";
+    return std::nullopt;
+  }
   if (document.is_discarded()) {
     problem = "it is not JSON, or is cut short";
     return std::nullopt;
@@ -146,6 +161,8 @@ bool IsOptionsText(std::string_view text) {
 }
 
 bool IsStorable(const KeptGame& game) {
+  if (game.replay.size() > kLargestKeptReplay)
+    return false;
   try {
     (void)GameObject(game).dump();
     return true;

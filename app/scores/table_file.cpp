@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ten games with their replays fill kilobytes, a few megabytes at most;
-// far more than this is no table.
-constexpr std::size_t kLargestTable = 64u << 20;
-
 std::string LocalStamp() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -103,5 +103,49 @@ TEST(ReplayFile, TheMessageSaysWhatTheFileIs) {
   EXPECT_EQ(DescribeProblem(reading, "x"), "x is damaged: game 1 does not match its checksum");
 }
 
+// What an editor may make of a replay: CR LF line ends, a UTF-8 byte
+// order mark. Neither is ambiguous in this format, so both read as the
+// plain file; a CR anywhere else is still damage.
+struct SavedForm {
+  const char* name;
+  std::string (*make)(const std::string& plain);
+  bool reads_as_plain;
+};
+
+std::string WithCrLf(const std::string& plain) {
+  std::string text;
+  for (const char c : plain)
+    text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return text;
+}
+
+class ReplaySavedAs : public ::testing::TestWithParam<SavedForm> {};
+
+TEST_P(ReplaySavedAs, ReadsAsThePlainFileWhereThatIsUnambiguous) {
+  const Replay replay{{SmallGame(), SmallGame()}};
+  const ReplayReading reading = ReadReplay(GetParam().make(WriteReplay(replay)));
+  if (GetParam().reads_as_plain) {
+    ASSERT_TRUE(reading.replay) << reading.detail;
+    EXPECT_EQ(*reading.replay, replay);
+  } else {
+    EXPECT_FALSE(reading.replay);
+    EXPECT_EQ(reading.problem, ReplayProblem::kDamaged) << reading.detail;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReplaySavedAs,
+    ::testing::Values(
+        SavedForm{"CrLfLineEnds", WithCrLf, true},
+        SavedForm{"ByteOrderMark", [](const std::string& plain) { return "\xEF\xBB\xBF" + plain; },
+                  true},
+        SavedForm{"ByteOrderMarkAndCrLf",
+                  [](const std::string& plain) { return "\xEF\xBB\xBF" + WithCrLf(plain); }, true},
+        SavedForm{
+            "ACarriageReturnInALine",
+            [](const std::string& plain) { return Replaced(plain, "seconds 59", "seconds\r59"); },
+            false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace korvand::platform

@@ -121,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                kHead + R"([{"score": 1, "frames": 1, "ended_at": "2026-12-24\u009b15:30:00", )" +
                    R"("options": "", "replay": "r"}]})",
                "its game 1 has a time or options korvand never writes"},
+        // Brackets are counted as they are read: millions of them are refused
+        // at the fourth, not built into gigabytes first.
+        Damage{"AMillionBrackets", std::string(1'000'000, '['),
+               "it is nested deeper than a table of scores"},
+        Damage{"AListInsideAGame",
+               kHead + R"([{"score": 1, "frames": 1, "ended_at": "2026-12-24 15:30:00", )" +
+                   R"("options": "", "replay": "r", "notes": [1]}]})",
+               "it is nested deeper than a table of scores"},
         Damage{"SecondGameWithoutReplay",
                kHead + R"([{"score": 1, "frames": 1, )" + kGameTail +
                    R"(, {"score": 1, "frames": 1, "ended_at": "", "options": ""}]})",
@@ -161,6 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Form{"--fps", false}, Form{"--alt-keys ", false},
                       Form{"--fps 20 --alt-keys", false}, Form{"--mute", false},
                       Form{" --alt-keys", false}, Form{"--alt-keys --alt-keys", false}));
+
+TEST(ScoresDocument, HoldsAReplayOnlyUpToTheLargestAGameMayHave) {
+  EXPECT_TRUE(IsStorable(GameOf(1, "2026-12-24 15:30:00", std::string(kLargestKeptReplay, 'r'))));
+  EXPECT_FALSE(
+      IsStorable(GameOf(1, "2026-12-24 15:30:00", std::string(kLargestKeptReplay + 1, 'r'))));
+}
 
 TEST(ScoresDocument, HoldsOnlyGamesWhoseTextsAreUtf8) {
   EXPECT_TRUE(IsStorable(GameOf(1, "2026-12-24 15:30:00", "caf\xc3\xa9")));
