@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kept_game_check.h"
 #include "app/options.h"
 #include "app/replay_source.h"
 #include "app/run/recorded_run.h"
@@ -110,7 +111,9 @@ int Play(const korvand::app::Options& options) {
 }
 
 // --check: every game on the scripted host's virtual clock, at full speed.
-int CheckReplay(const korvand::platform::Replay& replay) {
+// A kept game (`entry`, of rank `rank`) must also be what its replay gives.
+int CheckReplay(const korvand::platform::Replay& replay,
+                const std::optional<korvand::scores::KeptGame>& entry, int rank) {
   using korvand::run::GameCheck;
   if (replay.games.empty())
     std::printf("no games to check\n");
@@ -126,6 +129,14 @@ int CheckReplay(const korvand::platform::Replay& replay) {
     std::printf("%s\n", line.c_str());
     if (check.games[i].verdict == GameCheck::Verdict::kDiffers)
       status = kFailed;
+  }
+  if (entry) {
+    const std::string difference = korvand::app::EntryDifference(rank, *entry, check);
+    if (!difference.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "korvand: %s\n", difference.c_str());
+      status = kFailed;
+    }
   }
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "korvand: cannot write to standard output (%s)\n", std::strerror(errno));
@@ -157,12 +168,15 @@ int ShowReplay(const korvand::app::Options& options, const korvand::platform::Re
 
 int Replay(const korvand::app::Options& options) {
   std::string error;
-  const auto replay = korvand::app::LoadReplay(options.replay, error);
+  std::optional<korvand::scores::KeptGame> entry;
+  const auto replay = korvand::app::LoadReplay(options.replay, error, &entry);
   if (!replay) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kBadInput;
   }
-  return options.check ? CheckReplay(*replay) : ShowReplay(options, *replay);
+  int rank = 0;
+  (void)korvand::app::IsRank(options.replay, rank);
+  return options.check ? CheckReplay(*replay, entry, rank) : ShowReplay(options, *replay);
 }
 
 int Scores() {
@@ -172,7 +186,8 @@ int Scores() {
                  "korvand: no scores are kept here: neither XDG_STATE_HOME nor HOME is usable\n");
     return kFailed;
   }
-  return korvand::scores::PrintScores(*directory, stdout);
+  // Each entry's replay is played again, to mark one edited by hand.
+  return korvand::scores::PrintScores(*directory, stdout, korvand::app::MatchesItsReplay);
 }
 
 // The help or the version on standard output; a full or closed output is

@@ -52,7 +52,8 @@ std::optional<std::string> ReadFile(const std::string& path, std::string& error)
 
 }  // namespace
 
-std::optional<platform::Replay> LoadReplay(const std::string& source, std::string& error) {
+std::optional<platform::Replay> LoadReplay(const std::string& source, std::string& error,
+                                           std::optional<scores::KeptGame>* entry) {
   std::optional<std::string> text;
   std::string name = source;
   int rank = 0;
@@ -62,7 +63,11 @@ std::optional<platform::Replay> LoadReplay(const std::string& source, std::strin
       error = "korvand: no scores are kept here: neither XDG_STATE_HOME nor HOME is usable";
       return std::nullopt;
     }
-    text = scores::ReplayOfRank(*directory, rank, error);
+    std::optional<scores::KeptGame> kept = scores::GameOfRank(*directory, rank, error);
+    if (kept)
+      text = kept->replay;
+    if (entry != nullptr)
+      *entry = std::move(kept);
     name = "the replay of rank " + source;
   } else {
     text = ReadFile(source, error);

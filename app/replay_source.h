@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "app/scores/kept_game.h"
 #include "platform/replay_file.h"
 
 namespace korvand::app {
 
 // The replay, or nothing with `error` set to the line to print.
-[[nodiscard]] std::optional<platform::Replay> LoadReplay(const std::string& source,
-                                                         std::string& error);
+// For a rank, `entry` (when given) gets the kept game itself.
+[[nodiscard]] std::optional<platform::Replay> LoadReplay(
+    const std::string& source, std::string& error,
+    std::optional<scores::KeptGame>* entry = nullptr);
 
 }  // namespace korvand::app

@@ -50,7 +50,7 @@ std::optional<ScoreTable> TableToShow(const fs::path& directory, std::string& er
 
 }  // namespace
 
-int PrintScores(const fs::path& directory, std::FILE* out) {
+int PrintScores(const fs::path& directory, std::FILE* out, const EntryCheck& matches) {
   std::string error;
   std::optional<ScoreTable> table = TableToShow(directory, error);
   if (!table) {
@@ -70,6 +70,8 @@ int PrintScores(const fs::path& directory, std::FILE* out) {
                  VisibleText(game.ended_at).c_str(), game.frames);
     if (!game.options.empty())
       std::fprintf(out, "  %s", VisibleText(game.options).c_str());
+    if (matches && !matches(game))
+      std::fprintf(out, "  (does not match its replay)");
     std::fputc('\n', out);
   }
   if (std::fflush(out) != 0 || std::ferror(out)) {
@@ -79,18 +81,25 @@ int PrintScores(const fs::path& directory, std::FILE* out) {
   return 0;
 }
 
-std::optional<std::string> ReplayOfRank(const fs::path& directory, int rank, std::string& error) {
+std::optional<KeptGame> GameOfRank(const fs::path& directory, int rank, std::string& error) {
   std::optional<ScoreTable> table = TableToShow(directory, error);
   if (!table)
     return std::nullopt;
   if (rank >= 1 && static_cast<std::size_t>(rank) <= table->size())
-    return (*table)[static_cast<std::size_t>(rank) - 1].replay;
+    return (*table)[static_cast<std::size_t>(rank) - 1];
   std::string kept = table->empty()       ? "no scores are kept yet"
                      : table->size() == 1 ? "only rank 1 is kept"
                                           : "ranks 1 to " + std::to_string(table->size()) +
                                                 " are kept (korvand --scores lists them)";
   error = "korvand: there is no kept game of rank " + std::to_string(rank) + ": " + kept + ".";
   return std::nullopt;
+}
+
+std::optional<std::string> ReplayOfRank(const fs::path& directory, int rank, std::string& error) {
+  std::optional<KeptGame> game = GameOfRank(directory, rank, error);
+  if (!game)
+    return std::nullopt;
+  return std::move(game->replay);
 }
 
 }  // namespace korvand::scores

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,12 +58,21 @@ class ScoreKeeper {
   std::vector<std::string> messages_;
 };
 
-// Prints the table for --scores on `out`; returns the exit status. A file
-// that cannot be read or is damaged is told on standard error.
-int PrintScores(const std::filesystem::path& directory, std::FILE* out);
+// Whether a kept game is what its replay gives; the table cannot know, as
+// it sees nothing of the game, so the program says.
+using EntryCheck = std::function<bool(const KeptGame&)>;
 
-// The replay text of the kept game at `rank` (1 is the best), or nothing
-// with `error` set to a line to print as it is ("korvand: ...").
+// Prints the table for --scores on `out`; returns the exit status. A file
+// that cannot be read or is damaged is told on standard error. An entry
+// that `matches` refuses is marked as not matching its replay.
+int PrintScores(const std::filesystem::path& directory, std::FILE* out,
+                const EntryCheck& matches = {});
+
+// The kept game at `rank` (1 is the best), or nothing with `error` set to
+// a line to print as it is ("korvand: ...").
+std::optional<KeptGame> GameOfRank(const std::filesystem::path& directory, int rank,
+                                   std::string& error);
+// The same game's replay text.
 std::optional<std::string> ReplayOfRank(const std::filesystem::path& directory, int rank,
                                         std::string& error);
 
