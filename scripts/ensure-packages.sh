@@ -21,6 +21,8 @@ builds=(cmake ninja-build g++ make pkgconf libncurses-dev libsdl2-dev nlohmann-j
 # tmux's terminal description and those of many other terminals.
 plays=(ncurses-term)
 tests=(libgtest-dev tmux valgrind ncurses-term)
+# The board on PostgreSQL: a cluster of each test's own, and nginx in front.
+tests+=(postgresql libpq-dev nginx curl openssl)
 benches=(libbenchmark-dev)
 soaks=(libgtest-dev)
 debs=(dpkg-dev debhelper libgtest-dev ncurses-term lintian)
