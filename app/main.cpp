@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "app/kept_game_check.h"
+#include "app/link/replay_link.h"
 #include "app/options.h"
 #include "app/replay_source.h"
 #include "app/run/recorded_run.h"
 #include "app/run/replay_check.h"
 #include "app/run/replay_show.h"
+#include "app/run/shared_check.h"
 #include "app/run_keeper.h"
 #include "app/scores/score_keeper.h"
 #include "hosts/real/real_host.h"
@@ -145,6 +147,29 @@ int CheckReplay(const korvand::platform::Replay& replay,
   return status;
 }
 
+// --check of a link: each game against what the link claims, whether its
+// starts are the program's, and "verified" only when both hold.
+int CheckLink(const korvand::platform::Replay& replay) {
+  const korvand::run::SharedCheck check = korvand::run::CheckShared(replay);
+  std::vector<std::string> lines = korvand::run::SharedCheckLines(check);
+  std::string damaged;
+  if (check.games.Damaged()) {
+    damaged = lines.back();
+    lines.pop_back();
+  }
+  for (const std::string& line : lines)
+    std::printf("%s\n", line.c_str());
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "korvand: cannot write to standard output (%s)\n", std::strerror(errno));
+    return kFailed;
+  }
+  if (!damaged.empty()) {
+    std::fprintf(stderr, "korvand: %s\n", damaged.c_str());
+    return kBadInput;
+  }
+  return check.Verified() ? 0 : kFailed;
+}
+
 // The games shown on the terminal at their own pace; what played
 // differently from its recording is told afterwards.
 int ShowReplay(const korvand::app::Options& options, const korvand::platform::Replay& replay) {
@@ -174,9 +199,13 @@ int Replay(const korvand::app::Options& options) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kBadInput;
   }
+  if (!options.check)
+    return ShowReplay(options, *replay);
+  if (korvand::link::IsReplayLink(options.replay))
+    return CheckLink(*replay);
   int rank = 0;
   (void)korvand::app::IsRank(options.replay, rank);
-  return options.check ? CheckReplay(*replay, entry, rank) : ShowReplay(options, *replay);
+  return CheckReplay(*replay, entry, rank);
 }
 
 int Scores() {

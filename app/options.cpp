@@ -118,7 +118,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
 
 const char kUsageText[] =
     "usage: korvand [--fps N] [--alt-keys] [--mute] [--no-scores] [--record FILE] | "
-    "--replay N|FILE [--check] | --scores | -h | -V\n";
+    "--replay N|FILE|LINK [--check] | --scores | -h | -V\n";
 
 // The version is the project's one version number, given by the build.
 const char kVersionText[] = "Kor-Vand " KORVAND_VERSION
@@ -129,7 +129,7 @@ const char kVersionText[] = "Kor-Vand " KORVAND_VERSION
 // Fits a terminal of 80 x 24; the manual page korvand(6) tells the rest.
 const char kHelpText[] =
     "usage: korvand [--fps N] [--alt-keys] [--mute] [--no-scores] [--record FILE]\n"
-    "       korvand --replay N|FILE [--check] | --scores | -h | -V\n"
+    "       korvand --replay N|FILE|LINK [--check] | --scores | -h | -V\n"
     "\n"
     "Torpedo the ships that pass above the sight before the clock runs out.\n"
     "Keys: Left, Right set the sight moving; Up stops it (keypad 4 6 8 with NumLock\n"
@@ -141,9 +141,9 @@ const char kHelpText[] =
     "  --no-scores      keep no score (the ten best are kept in ~/.local/state)\n"
     "  --record FILE    write every game of the run to FILE\n"
     "  --scores         print the ten best games\n"
-    "  --replay N|FILE  play back game N of --scores, or the games in FILE:\n"
-    "                   Escape or q ends it, Space pauses it\n"
-    "  --check          with --replay: no terminal, full speed, every frame checked\n"
+    "  --replay N|FILE|LINK  play back game N of --scores, or the games in FILE\n"
+    "                   or a shared link: Escape or q ends it, Space pauses it\n"
+    "  --check          with --replay: no terminal, full speed, every game checked\n"
     "  -h, --help       this text\n"
     "  -V, --version    the version and the licence\n"
     "\n"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/link/replay_link.h"
 #include "app/options.h"
 #include "app/run/replay_text.h"
 #include "app/scores/score_keeper.h"
@@ -69,6 +70,11 @@ std::optional<platform::Replay> LoadReplay(const std::string& source, std::strin
     if (entry != nullptr)
       *entry = std::move(kept);
     name = "the replay of rank " + source;
+  } else if (link::IsReplayLink(source)) {
+    link::LinkReading read = link::ReadReplayLink(source);
+    if (!read.replay)
+      error = "korvand: " + scores::VisibleText(read.problem);
+    return std::move(read.replay);
   } else {
     text = ReadFile(source, error);
   }

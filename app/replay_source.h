@@ -1,5 +1,5 @@
-// Where --replay finds its games: a rank of the scores table or a file,
-// read and checked as a replay.
+// Where --replay finds its games: a rank of the scores table, a link that
+// holds them or a file, read and checked as a replay.
 #pragma once
 
 #include <optional>

@@ -22,6 +22,7 @@ declare -A system=(
   [SDL2]='^SDL[A-Za-z0-9_]*\.h$|^SDL2/'
   [libdl]='^dlfcn\.h$'
   [nlohmann-json]='^nlohmann/'
+  [zlib]='^zlib\.h$'
   [Emscripten]='^emscripten(\.h$|/)'
 )
 

@@ -15,9 +15,9 @@ if [[ ${KORVAND_NO_INSTALL:-0} == 1 || -n ${DEB_RULES_REQUIRES_ROOT:-} ]]; then
   exit 0
 fi
 
-# Every configure needs nlohmann-json3-dev (the scores file), so every
-# target gets it here.
-builds=(cmake ninja-build g++ make pkgconf libncurses-dev libsdl2-dev nlohmann-json3-dev)
+# Every configure needs nlohmann-json3-dev (the scores file) and zlib1g-dev
+# (a replay shared as a link), so every target gets them here.
+builds=(cmake ninja-build g++ make pkgconf libncurses-dev libsdl2-dev nlohmann-json3-dev zlib1g-dev)
 # tmux's terminal description and those of many other terminals.
 plays=(ncurses-term)
 tests=(libgtest-dev tmux valgrind ncurses-term)

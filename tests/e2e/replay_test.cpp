@@ -1,12 +1,15 @@
 // A recorded game shown by the real program in a terminal: at its own pace,
 // deaf to the game's keys, ended by Escape or q, held by Space.
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/link/replay_link.h"
+#include "platform/replay_compact.h"
 #include "tests/e2e/end_to_end.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell_command.h"
@@ -138,6 +141,63 @@ TEST_F(KeptGames, AGamePlayedInTheTerminalIsKeptAndChecksAsRecorded) {
     EXPECT_TRUE(check.output.starts_with("game 1: score ")) << check.output;
     EXPECT_NE(check.output.find(": as recorded\n"), std::string::npos) << check.output;
   }
+}
+
+// The same game shared as a link: the program checks it as verified, says
+// how a changed or cut link is wrong, and shows it in the terminal.
+TEST_F(KeptGames, AGamePlayedInTheTerminalSharedAsALinkIsVerifiedAndShown) {
+  const std::filesystem::path record = state_.path() / "run.replay";
+  PlayOneGame({"--mute", "--no-scores", "--record", record.string()});
+  std::ifstream in(record, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const platform::ReplayReading reading = platform::ReadReplay(text.str());
+  ASSERT_TRUE(reading.replay) << reading.detail;
+  const std::string address = link::MakeReplayLink(*reading.replay, "https://korvand.example/");
+  std::printf("a one-game link played in the terminal: %zu bytes\n", address.size());
+
+  const test_support::CommandResult check =
+      Korvand("--replay " + test_support::Quoted(address) + " --check");
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_TRUE(check.output.starts_with("game 1: score ")) << check.output;
+  EXPECT_TRUE(check.output.ends_with(
+      ": as recorded\nevery game starts as the program starts it\nverified\n"))
+      << check.output;
+
+  struct Bad {
+    const char* what;
+    std::string link;
+    int status;
+    const char* told;
+  };
+  const std::size_t payload = address.find('#') + std::string(link::kFragment).size();
+  const std::string compact = platform::WriteCompactReplay(*reading.replay);
+  const std::size_t score = compact.find("\nscore ") + 7;
+  std::string changed = compact;
+  changed[score] = changed[score] == '9' ? '8' : '9';
+  const Bad bads[] = {
+      {"cut short", address.substr(0, address.size() - 3), 2,
+       "korvand: the link is cut short: its replay stops before its end\n"},
+      {"a letter not of base64url", address.substr(0, payload) + "*" + address.substr(payload + 1),
+       2, "korvand: the link is damaged: its replay has a character that is not of base64url\n"},
+      {"the score changed", link::LinkOfText(changed, "https://korvand.example/"), 2,
+       "korvand: the link is damaged: it does not match its checksum\n"},
+  };
+  for (const Bad& bad : bads) {
+    const test_support::CommandResult result =
+        Korvand("--replay " + test_support::Quoted(bad.link) + " --check");
+    EXPECT_EQ(result.status, bad.status) << bad.what;
+    EXPECT_EQ(result.output, bad.told) << bad.what;
+    EXPECT_EQ(result.output.find("verified"), std::string::npos) << bad.what;
+  }
+
+  Launch({.arguments = {"--replay", address, "--mute"}});
+  ASSERT_TRUE(Shows(ShowsPlayfield)) << pane().Capture().Text();
+  pane().Keys({"q"});
+  ASSERT_TRUE(game().Ended());
+  EXPECT_EQ(game().status(), 0);
+  EXPECT_TRUE(game().StandardErrorLines().empty());
+  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
 }
 
 TEST_F(KeptGames, NoScoresWritesNothing) {
