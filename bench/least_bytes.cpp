@@ -387,8 +387,7 @@ std::size_t LeastBytes::Change(const platform::Screen& before, const platform::S
 std::size_t LeastBytes::Full(const platform::Screen& after) {
   platform::Screen blank{};
   blank.width = after.width;
-  for (auto& row : blank.cells)
-    row.fill(platform::Cell{32, 7, 0});
+  blank.Fill(platform::Cell{32, 7, 0});
   // What the terminal draws with stays as it was left: unknown only before the first picture.
   cursor_ = Cursor{};
   if (e_.back_colour_erase && e_.clear < kNone) {

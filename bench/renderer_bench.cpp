@@ -71,7 +71,7 @@ Screen EmptyWater() {
   run.PlayOneGame();
   Screen screen = run.host.shown().back().screen;
   for (int row = 2; row <= 22; ++row)
-    screen.cells[row - 1].fill(platform::Cell{32, 7, 0});
+    screen.RowToChange(row).fill(platform::Cell{32, 7, 0});
   return screen;
 }
 

@@ -55,8 +55,11 @@ void RequireSameCells(const Screen& shown, const Screen& expected) {
   // memcmp rather than ==: the comparison stays out of the fuzzer's own
   // traces of comparisons, which would cost more than the line input itself.
   static_assert(sizeof(platform::Cell) == 3, "cells without padding compare as bytes");
-  Require(std::memcmp(shown.cells.data(), expected.cells.data(), sizeof shown.cells) == 0,
-          "the screen shows the line as typed and everything else as it was");
+  bool same = true;
+  for (int row = 1; row <= Screen::kRows; ++row)
+    same = same &&
+           std::memcmp(shown.row(row).data(), expected.row(row).data(), sizeof(Screen::Row)) == 0;
+  Require(same, "the screen shows the line as typed and everything else as it was");
 }
 
 void RequireCursorAsExpected(const Screen& shown, const Screen& expected) {

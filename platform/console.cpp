@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <utility>
+
 namespace korvand::platform {
 
 namespace {
@@ -7,9 +9,7 @@ constexpr int kLastScrollingRow = 24;
 }
 
 void Console::Clear() {
-  for (auto& row : screen_.cells) {
-    row.fill(Blank());
-  }
+  screen_.Fill(Blank());
   screen_.cursor_row = 1;
   screen_.cursor_col = 1;
 }
@@ -46,7 +46,10 @@ void Console::PutChar(std::uint8_t ch) {
   if (screen_.cursor_col > screen_.width) {
     LineEnd();
   }
-  screen_.at(screen_.cursor_row, screen_.cursor_col) = Cell{ch, foreground_, background_};
+  // The same cell written again is no change to follow.
+  const Cell cell{ch, foreground_, background_};
+  if (std::as_const(screen_).at(screen_.cursor_row, screen_.cursor_col) != cell)
+    screen_.at(screen_.cursor_row, screen_.cursor_col) = cell;
   ++screen_.cursor_col;
 }
 
@@ -62,9 +65,9 @@ void Console::LineEnd() {
 
 void Console::ScrollUp() {
   for (int row = 1; row < kLastScrollingRow; ++row) {
-    screen_.cells[row - 1] = screen_.cells[row];
+    screen_.RowToChange(row) = screen_.row(row + 1);
   }
-  screen_.cells[kLastScrollingRow - 1].fill(Blank());
+  screen_.RowToChange(kLastScrollingRow).fill(Blank());
   ++scrolls_;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -214,7 +215,7 @@ void Platform::ConsolePrintNumber(float number) {
 float Platform::ConsoleCharAt(float row, float col) {
   const int r = state_->CheckedRow(row, FailingOperation::kConsoleCharAt);
   const int c = state_->CheckedCol(col, FailingOperation::kConsoleCharAt);
-  return static_cast<float>(state_->console.screen().at(r, c).ch);
+  return static_cast<float>(std::as_const(state_->console).screen().at(r, c).ch);
 }
 
 std::string Platform::ConsoleReadLine() {

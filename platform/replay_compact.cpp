@@ -23,7 +23,7 @@ ReplayReading Problem(ReplayProblem problem, std::string detail) {
 }  // namespace
 
 std::string WriteCompactReplay(const Replay& replay) {
-  std::string out = std::string(kCompactMagic) + " " + std::to_string(kReplayVersion) + "\n";
+  std::string out = std::string(kCompactMagic) + " " + std::to_string(FormatOf(replay)) + "\n";
   for (const RecordedGame& game : replay.games)
     out += GameSection(game, ReplayForm::kCompact);
   char checksum[kChecksumDigits + 1];
@@ -34,11 +34,12 @@ std::string WriteCompactReplay(const Replay& replay) {
 
 ReplayReading ReadCompactReplay(std::string_view text) {
   std::string_view games;
-  ReplayReading reading = ReadVersionLine(text, kCompactMagic, games);
+  int format = 0;
+  ReplayReading reading = ReadVersionLine(text, kCompactMagic, games, format);
   if (reading.problem != ReplayProblem::kNone)
     return reading;
   std::size_t end = 0;
-  reading = ReadGames(games, ReplayForm::kCompact, 1, &end);
+  reading = ReadGames(games, ReplayForm::kCompact, 1, &end, format);
   if (reading.problem != ReplayProblem::kNone)
     return reading;
   const std::string_view held = text.substr(0, text.size() - games.size() + end);

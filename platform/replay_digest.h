@@ -3,6 +3,7 @@
 // (32-bit, the browser's) checks on any other.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -30,8 +31,32 @@ class Fnv1a64 {
 };
 
 // The width, the cursor (row, column, shown) and every shown cell's
-// character, foreground and background, row by row.
+// character, foreground and background, row by row: the screen's digest in
+// replays of format 1.
 [[nodiscard]] std::uint64_t ScreenDigest(const Screen& screen);
+
+// One row's shown cells, character, foreground and background each.
+[[nodiscard]] std::uint64_t RowDigest(const Screen& screen, int row);
+
+// The screen's digest in a replay of `format`: for format 1 ScreenDigest;
+// from format 2 the width, the cursor and each row's RowDigest (8 bytes,
+// little-endian), so that only the rows the screen's change record names
+// are digested again, and a frame with no change costs a comparison.
+class ScreenDigester {
+ public:
+  explicit ScreenDigester(int format) : by_rows_(format >= 2) {}
+  [[nodiscard]] std::uint64_t Digest(const Screen& screen);
+
+ private:
+  bool by_rows_;
+  ScreenMark seen_;
+  int seen_width_ = 0;
+  int seen_cursor_row_ = 0;
+  int seen_cursor_col_ = 0;
+  bool seen_cursor_visible_ = false;
+  std::uint64_t digest_ = 0;
+  std::array<std::uint64_t, Screen::kRows> rows_{};
+};
 
 // The tones of a game in order, each with the step it was queued in, its
 // pitch and its length, and the stops; never their start times, which

@@ -153,8 +153,8 @@ class Lines {
 
 class Parser {
  public:
-  Parser(std::string_view text, ReplayForm form, int first_line)
-      : lines_(text, first_line), form_(form) {}
+  Parser(std::string_view text, ReplayForm form, int first_line, int format)
+      : lines_(text, first_line), form_(form), format_(format) {}
 
   // The full form's games fill the text; the compact form's end where its
   // "check" line stands.
@@ -217,6 +217,7 @@ class Parser {
     const std::size_t start = lines_.offset();
     Expect("game", 1);
     RecordedGame game;
+    game.format = format_;
     CarriedState& c = game.carried;
 
     Words w = Expect("options", 5);
@@ -344,12 +345,17 @@ class Parser {
 
   Lines lines_;
   ReplayForm form_;
+  int format_;
 };
 
 }  // namespace
 
+int FormatOf(const Replay& replay) {
+  return replay.games.empty() ? kReplayVersion : replay.games.front().format;
+}
+
 std::string WriteReplay(const Replay& replay) {
-  std::string out = std::string(kMagic) + " " + std::to_string(kReplayVersion) + "\n";
+  std::string out = std::string(kMagic) + " " + std::to_string(FormatOf(replay)) + "\n";
   for (const RecordedGame& game : replay.games) {
     const std::string section = GameSection(game, ReplayForm::kFull);
     out += section + "end " + Hex(Checksum(section), 16) + "\n";
@@ -364,14 +370,15 @@ ReplayReading ReadReplay(std::string_view text) {
   if (text.starts_with(std::string(kCompactMagic) + " "))
     return ReadCompactReplay(text);
   std::string_view games;
-  ReplayReading reading = ReadVersionLine(text, kMagic, games);
+  int format = 0;
+  ReplayReading reading = ReadVersionLine(text, kMagic, games, format);
   if (reading.problem != ReplayProblem::kNone)
     return reading;
-  return ReadGames(games, ReplayForm::kFull, 1, nullptr);
+  return ReadGames(games, ReplayForm::kFull, 1, nullptr, format);
 }
 
-ReplayReading ReadVersionLine(std::string_view text, std::string_view magic,
-                              std::string_view& rest) {
+ReplayReading ReadVersionLine(std::string_view text, std::string_view magic, std::string_view& rest,
+                              int& format) {
   ReplayReading reading;
   const std::size_t first_end = text.find('\n');
   const std::string_view first = text.substr(0, first_end);
@@ -390,7 +397,7 @@ ReplayReading ReadVersionLine(std::string_view text, std::string_view magic,
     reading.detail = std::string(version);
     return reading;
   }
-  if (error != std::errc() || end != version.data() + version.size() || number != kReplayVersion) {
+  if (error != std::errc() || end != version.data() + version.size() || number < 1) {
     reading.problem = ReplayProblem::kDamaged;
     reading.detail = "line 1: no version of the format";
     return reading;
@@ -401,12 +408,14 @@ ReplayReading ReadVersionLine(std::string_view text, std::string_view magic,
     return reading;
   }
   rest = text.substr(first_end + 1);
+  format = number;
   return reading;
 }
 
-ReplayReading ReadGames(std::string_view text, ReplayForm form, int first_line, std::size_t* end) {
+ReplayReading ReadGames(std::string_view text, ReplayForm form, int first_line, std::size_t* end,
+                        int format) {
   ReplayReading reading;
-  Parser parser(text, form, first_line);
+  Parser parser(text, form, first_line, format);
   try {
     reading.replay = parser.Read();
     if (end != nullptr)
@@ -430,7 +439,7 @@ std::string DescribeProblem(const ReplayReading& reading, std::string_view name)
       return file + " is not a replay file";
     case ReplayProblem::kNewerVersion:
       return file + " is a replay of a newer version (format " + reading.detail +
-             "; this program reads format " + std::to_string(kReplayVersion) + ")";
+             "; this program reads formats 1 to " + std::to_string(kReplayVersion) + ")";
     case ReplayProblem::kTruncated:
       return file + " is truncated: " + reading.detail;
     case ReplayProblem::kDamaged:

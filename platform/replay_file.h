@@ -14,7 +14,9 @@
 
 namespace korvand::platform {
 
-inline constexpr int kReplayVersion = 1;
+// The format written; every one from 1 up to it is read and checked. The
+// formats differ only in how a screen is digested.
+inline constexpr int kReplayVersion = 2;
 
 struct RecordedKey {
   KeyPosition position;
@@ -31,6 +33,7 @@ struct RecordedField {
 };
 
 struct RecordedGame {
+  int format = kReplayVersion;  // of the file, and so of its screen digests
   int frames_per_second = 10;
   bool alt_keys = false;
   int seconds = 0;  // the time of day's seconds, read to seed the game
@@ -56,6 +59,7 @@ struct Replay {
   friend bool operator==(const Replay&, const Replay&) = default;
 };
 
+// In the format of its games, which share one (kReplayVersion where none).
 [[nodiscard]] std::string WriteReplay(const Replay& replay);
 
 enum class ReplayProblem { kNone, kNotAReplay, kNewerVersion, kTruncated, kDamaged };

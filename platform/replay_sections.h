@@ -21,15 +21,19 @@ enum class ReplayForm { kFull, kCompact };
 // FNV-1a 64 over the text's bytes.
 [[nodiscard]] std::uint64_t Checksum(std::string_view text);
 
-// The first line, "MAGIC VERSION": no problem and `rest` set to the text
-// after it, or what is wrong.
+// The first line, "MAGIC VERSION": no problem, `rest` set to the text after
+// it and `format` to the version (1 to kReplayVersion), or what is wrong.
 [[nodiscard]] ReplayReading ReadVersionLine(std::string_view text, std::string_view magic,
-                                            std::string_view& rest);
+                                            std::string_view& rest, int& format);
 
 // The games of `text`, whose first line is line `first_line + 1` of the
 // file: to its end in the full form, to the "check" line in the compact one,
-// whose offset `end` is then set to.
+// whose offset `end` is then set to; each game of `format`.
 [[nodiscard]] ReplayReading ReadGames(std::string_view text, ReplayForm form, int first_line,
-                                      std::size_t* end);
+                                      std::size_t* end, int format);
+
+// The format of the replay's games, which share one (kReplayVersion where
+// there are none).
+[[nodiscard]] int FormatOf(const Replay& replay);
 
 }  // namespace korvand::platform

@@ -44,7 +44,7 @@ void GameRecorder::KeyTaken(platform::KeyPosition position, platform::Key key) {
 
 void GameRecorder::FrameBegins(const platform::Screen& screen) {
   if (in_game_)
-    current_.frame_digests.push_back(platform::ScreenDigest(screen));
+    current_.frame_digests.push_back(screens_.Digest(screen));
 }
 
 void GameRecorder::ToneQueued(long step, const platform::Tone& tone) {
@@ -61,7 +61,7 @@ void GameRecorder::GameOverShown(const platform::Screen& screen, float score) {
   if (!in_game_)
     return;  // the same question again, after F1 on it
   in_game_ = false;
-  current_.game_over_digest = platform::ScreenDigest(screen);
+  current_.game_over_digest = screens_.Digest(screen);
   current_.tones = tones_.count();
   current_.tone_digest = tones_.value();
   current_.score = static_cast<long>(score);

@@ -40,6 +40,7 @@ class GameRecorder final : public platform::KeyJournal {
   bool seconds_read_ = false;
   platform::RecordedGame current_;
   platform::ToneDigest tones_;
+  platform::ScreenDigester screens_{platform::kReplayVersion};
 };
 
 // The seconds of a time of day as the clock shows them.

@@ -21,7 +21,7 @@ class Checker final : public platform::KeyJournal {
  public:
   Checker(const RecordedGame& game, const platform::RecordedFeed& feed, ReplayOutcome& outcome,
           bool stop)
-      : game_(game), feed_(feed), outcome_(outcome), stop_(stop) {}
+      : game_(game), feed_(feed), outcome_(outcome), stop_(stop), screens_(game.format) {}
 
   void FrameBegins(const platform::Screen& screen) override {
     const long frame = ++outcome_.frames;
@@ -29,7 +29,7 @@ class Checker final : public platform::KeyJournal {
     if (frame > recorded) {
       Differ("the game goes on past its " + std::to_string(recorded) + " recorded frames");
     } else if (!game_.frame_digests.empty() &&
-               platform::ScreenDigest(screen) != game_.frame_digests[frame - 1]) {
+               screens_.Digest(screen) != game_.frame_digests[frame - 1]) {
       if (outcome_.matched)
         outcome_.differing_frame = frame;
       Differ("frame " + std::to_string(frame) + " differs");
@@ -44,7 +44,7 @@ class Checker final : public platform::KeyJournal {
     if (outcome_.frames != recorded) {
       Differ("the game ends after " + std::to_string(outcome_.frames) + " frames, not " +
              std::to_string(recorded));
-    } else if (platform::ScreenDigest(screen) != game_.game_over_digest) {
+    } else if (screens_.Digest(screen) != game_.game_over_digest) {
       Differ("the game-over screen differs");
     } else if (outcome_.score != game_.score) {
       Differ("the score is " + std::to_string(outcome_.score) + ", not " +
@@ -76,6 +76,7 @@ class Checker final : public platform::KeyJournal {
   ReplayOutcome& outcome_;
   bool stop_;
   platform::ToneDigest tones_;
+  platform::ScreenDigester screens_;
 };
 
 }  // namespace

@@ -136,25 +136,38 @@ void PictureEncoder::Row(int row, const ShownRow& cells, const RowChanges& chang
 }
 
 template <typename Changed>
+void PictureEncoder::RowRuns(int row, const ShownRow& after, Changed changed, std::string& out) {
+  const int columns = std::min(columns_ - origin_.col, kPictureColumns);
+  RowChanges changes{};
+  bool any = false;
+  for (int col = 0; col < columns; ++col) {
+    changes[col] = changed(col);
+    any = any || changes[col];
+  }
+  if (any)
+    Row(row, after, changes, out);
+}
+
+template <typename Changed>
 void PictureEncoder::Runs(const ShownPicture& after, Changed changed, std::string& out) {
   const int rows = PictureRowsShown();
-  const int columns = std::min(columns_ - origin_.col, kPictureColumns);
-  for (int row = 0; row < rows; ++row) {
-    RowChanges changes{};
-    bool any = false;
-    for (int col = 0; col < columns; ++col) {
-      changes[col] = changed(row, col);
-      any = any || changes[col];
-    }
-    if (any)
-      Row(row, after[row], changes, out);
-  }
+  for (int row = 0; row < rows; ++row)
+    RowRuns(
+        row, after[row], [&](int col) { return changed(row, col); }, out);
 }
 
 void PictureEncoder::Change(const ShownPicture& before, const ShownPicture& after,
                             std::string& out) {
   Runs(
       after, [&](int row, int col) { return !(before[row][col] == after[row][col]); }, out);
+}
+
+void PictureEncoder::ChangeRow(int row, const ShownRow& before, const ShownRow& after,
+                               std::string& out) {
+  if (row >= PictureRowsShown())
+    return;
+  RowRuns(
+      row, after, [&](int col) { return !(before[col] == after[col]); }, out);
 }
 
 void PictureEncoder::Full(const ShownPicture& after, std::string& out) {

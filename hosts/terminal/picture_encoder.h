@@ -36,6 +36,9 @@ class PictureEncoder {
   // Each appends its bytes to `out`. The picture's rows past the
   // terminal's are left out.
   void Change(const ShownPicture& before, const ShownPicture& after, std::string& out);
+  // The same for the picture's row `row` (0-based) alone: rows changed one
+  // by one from the top draw what Change draws.
+  void ChangeRow(int row, const ShownRow& before, const ShownRow& after, std::string& out);
   // `after` on a terminal whose contents are not known, the terminal's
   // cells around it cleared. However large the terminal, no more is sent
   // than the picture needs and one clear: beyond the picture, a terminal
@@ -76,6 +79,8 @@ class PictureEncoder {
   // asked once for each cell.
   template <typename Changed>
   void Runs(const ShownPicture& after, Changed changed, std::string& out);
+  template <typename Changed>
+  void RowRuns(int row, const ShownRow& after, Changed changed, std::string& out);
   void Row(int row, const ShownRow& cells, const RowChanges& changed, std::string& out);
   // To the picture's cell `col` of `row` before its run is drawn: by a
   // move, or by writing again the cells between, whichever costs less.

@@ -36,18 +36,20 @@ ShownCell PictureMaker::Blank() const {
 }
 
 void PictureMaker::Make(const platform::Screen& model, ShownPicture& picture) const {
-  for (int row = 0; row < kPictureRows; ++row) {
-    const auto& cells = model.cells[row];
-    ShownRow& shown = picture[row];
-    if (model.width == 40) {
-      for (int col = 0; col < 40; ++col) {
-        shown[2 * col] = CellOf(cells[col].ch, cells[col]);
-        shown[2 * col + 1] = CellOf(right_half_[cells[col].ch], cells[col]);
-      }
-    } else {
-      for (int col = 0; col < kPictureColumns; ++col)
-        shown[col] = CellOf(cells[col].ch, cells[col]);
+  for (int row = 0; row < kPictureRows; ++row)
+    MakeRow(model, row, picture[row]);
+}
+
+void PictureMaker::MakeRow(const platform::Screen& model, int row, ShownRow& shown) const {
+  const platform::Screen::Row& cells = model.row(row + 1);
+  if (model.width == 40) {
+    for (int col = 0; col < 40; ++col) {
+      shown[2 * col] = CellOf(cells[col].ch, cells[col]);
+      shown[2 * col + 1] = CellOf(right_half_[cells[col].ch], cells[col]);
     }
+  } else {
+    for (int col = 0; col < kPictureColumns; ++col)
+      shown[col] = CellOf(cells[col].ch, cells[col]);
   }
 }
 

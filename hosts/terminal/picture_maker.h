@@ -23,6 +23,8 @@ class PictureMaker {
                Blanks blanks = Blanks::kInTheirColours);
 
   void Make(const platform::Screen& model, ShownPicture& picture) const;
+  // The picture's row `row` (0-based) alone.
+  void MakeRow(const platform::Screen& model, int row, ShownRow& shown) const;
   // A blank in grey on black: what a clear leaves on a terminal whose
   // clear takes the background.
   [[nodiscard]] ShownCell Blank() const;

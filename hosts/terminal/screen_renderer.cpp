@@ -16,8 +16,7 @@ ScreenRenderer::ScreenRenderer(const TerminalCodes& codes, bool (*shows)(char32_
       encoder_(codes, glyphs_, maker_.Blank()),
       rows_(rows),
       columns_(columns),
-      shown_(std::make_unique<ShownPicture>()),
-      next_(std::make_unique<ShownPicture>()) {
+      shown_(std::make_unique<ShownPicture>()) {
   encoder_.SetSize(rows, columns);
 }
 
@@ -28,16 +27,26 @@ Position ScreenRenderer::CursorPlace(const Screen& model) const {
 }
 
 void ScreenRenderer::Show(const Screen& model, std::string& out) {
-  maker_.Make(model, *next_);
   if (!model.cursor_visible)
     encoder_.HideCursor(out);
-  if (showing_ == Showing::kPicture)
-    encoder_.Change(*shown_, *next_, out);
-  else
-    encoder_.Full(*next_, out);
+  if (showing_ != Showing::kPicture) {
+    maker_.Make(model, *shown_);
+    encoder_.Full(*shown_, out);
+  } else if (model.ChangedSince(seen_) || model.width != seen_width_) {
+    // Only the rows the model's record names are made and compared again.
+    const bool every_row = model.width != seen_width_;
+    for (int row = 0; row < kPictureRows; ++row) {
+      if (!every_row && !model.RowChangedSince(row + 1, seen_))
+        continue;
+      maker_.MakeRow(model, row, row_);
+      encoder_.ChangeRow(row, (*shown_)[row], row_, out);
+      (*shown_)[row] = row_;
+    }
+  }
   if (model.cursor_visible)
     encoder_.ShowCursorAt(CursorPlace(model), out);
-  std::swap(shown_, next_);
+  seen_ = model.mark();
+  seen_width_ = model.width;
   showing_ = Showing::kPicture;
 }
 

@@ -1,7 +1,8 @@
-// The screen model as the bytes that draw it on a terminal: each model is
-// made into a picture and compared with the picture the terminal shows, and
-// only the cells that differ are drawn, with the fewest moves and colour
-// changes. Where the terminal's contents are not known (at first, after a
+// The screen model as the bytes that draw it on a terminal: the rows the
+// model's change record names are made into the picture's rows and compared
+// with those the terminal shows, and only the cells that differ are drawn,
+// with the fewest moves and colour changes; a model with no change since
+// the last costs nothing. Where the terminal's contents are not known (at first, after a
 // resize, a suspend or a redraw) the next picture is drawn in full. On a
 // terminal larger than the picture, the picture stands in its middle and
 // the rest is cleared. It only appends bytes to a string; writing them is
@@ -68,7 +69,9 @@ class ScreenRenderer {
   int rows_, columns_;
   Showing showing_ = Showing::kUnknown;
   std::unique_ptr<ShownPicture> shown_;  // the terminal's picture while showing_ is kPicture
-  std::unique_ptr<ShownPicture> next_;   // where the next picture is made
+  platform::ScreenMark seen_;            // the model as shown_ was made from it
+  int seen_width_ = 0;
+  ShownRow row_{};  // where a changed row is made
 };
 
 }  // namespace korvand::hosts

@@ -1,7 +1,8 @@
 // A recorded run of two whole games, compared with golden files: every tone
 // and sound stop with its time, a handful of screens as text (cells,
 // colours, cursor) and the shape of the run; and its replay, kept with the
-// other golden games in tests/games/, which CI checks with the program's
+// other golden games in tests/games/format-2/ (in format 1 in tests/games/,
+// kept as recorded), which CI checks with the program's
 // --replay FILE --check frame by frame. The first game is a busy gunner
 // that steers, hits and earns bonuses until the clock runs out; the answer
 // plays again; the second ends with F1 and the answer ends the program.
@@ -19,6 +20,7 @@
 #include "app/replay/game_recorder.h"
 #include "hosts/terminal/glyphs.h"
 #include "hosts/terminal/utf8.h"
+#include "tests/app/replay/kept_format_one.h"
 #include "tests/game/harness.h"
 
 namespace korvand::testing {
@@ -209,7 +211,8 @@ TEST_F(GoldenGame, TheRunsReplayIsKeptWithTheGoldenGames) {
   ASSERT_EQ(run.Run(), Ended::kExit);
   ASSERT_EQ(recorded.games.size(), 2u);
   EXPECT_EQ(recorded.games[1].score, static_cast<long>(run.state().score));
-  ExpectGolden("golden_two_games.replay", platform::WriteReplay(recorded), kGamesDir);
+  ExpectGolden("golden_two_games.replay", platform::WriteReplay(recorded), kGamesDir / "format-2");
+  ExpectKeptFormatOne(kGamesDir / "golden_two_games.replay", recorded.games);
 }
 
 }  // namespace

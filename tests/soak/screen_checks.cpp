@@ -91,7 +91,7 @@ void ExpectForeground(Findings& f, const Screen& screen, int row, int from, int 
 
 void ExpectBlackBackground(Findings& f, const Screen& screen) {
   for (int row = 1; row <= Screen::kRows; ++row) {
-    const auto& cells = screen.cells[row - 1];
+    const auto& cells = screen.row(row);
     if (std::none_of(cells.begin(), cells.begin() + screen.width,
                      [](const platform::Cell& c) { return c.bg != 0; }))
       continue;

@@ -81,7 +81,7 @@ test('a game played to its end is kept, and the terminal program checks its repl
     assert.match(kept.ended, /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
     assert.ok(kept.frames > 20, `${kept.frames} frames`);
     const replay = await page.evaluate(() => window.korvand.replay(1));
-    assert.match(replay, /^korvand-replay 1\ngame\noptions fps 20 alt-keys off\n/);
+    assert.match(replay, /^korvand-replay 2\ngame\noptions fps 20 alt-keys off\n/);
     assert.match(replay, new RegExp(`\\nscore ${shown}\\nend [0-9a-f]{16}\\n$`));
     assert.equal(await page.evaluate(() => window.korvand.replay(2)), null);
 
@@ -256,7 +256,7 @@ for (const { name, text, said } of [
   { name: 'a truncated replay', text: 'korvand-replay 1\ngame\noptions fps 10 alt-keys off\n',
     said: /^notes\.replay is truncated: / },
   { name: 'a replay of a newer version', text: 'korvand-replay 9\n',
-    said: /^notes\.replay is a replay of a newer version \(format 9; this program reads format 1\)$/ },
+    said: /^notes\.replay is a replay of a newer version \(format 9; this program reads formats 1 to 2\)$/ },
   { name: 'a file too large to be a replay', text: 'korvand-replay 1\n'.repeat(300000),
     said: /^notes\.replay is too large to be a replay \(5100000 bytes\)$/ },
 ]) {

@@ -1,11 +1,13 @@
 // The golden games of tests/games/, played here from their scripts: each
-// recording must come out exactly as kept, and each shows what it was
+// recording must come out exactly as kept in tests/games/format-2/, the
+// same game as kept in format 1 in tests/games/, and each shows what it was
 // recorded for. CI also replays the files with the built program's
 // --check, so a change of the game's behaviour names its first frame.
 //
 // The recordings change only on purpose:
 //   KORVAND_REGENERATE_GOLDEN=1 ./build/tests/replay_tests --gtest_filter='GoldenGames.*'
-// rewrites them from the games as they now play; review the diff first.
+// rewrites those of the current format from the games as they now play;
+// review the diff first. The format-1 files are never rewritten.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <sstream>
 
 #include "app/replay/replay_game.h"
+#include "tests/app/replay/kept_format_one.h"
 #include "tests/app/replay/recorded_run.h"
 
 namespace korvand::testing {
@@ -28,6 +31,7 @@ using platform::keys::kUp;
 
 const std::filesystem::path kGamesDir =
     std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "games";
+const std::filesystem::path kFormatTwoDir = kGamesDir / "format-2";
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -36,13 +40,16 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Compares the run's recording with tests/games/<name>.replay, or rewrites it.
+// Compares the run's recording with tests/games/format-2/<name>.replay, or
+// rewrites it, and with the format-1 tests/games/<name>.replay.
 void ExpectRecording(const std::string& name, const RecordedRun& run) {
   const std::string text = platform::WriteReplay({run.games});
-  const std::filesystem::path path = kGamesDir / (name + ".replay");
+  ASSERT_TRUE(text.starts_with("korvand-replay 2\n"));
+  const std::filesystem::path path = kFormatTwoDir / (name + ".replay");
+  ExpectKeptFormatOne(kGamesDir / (name + ".replay"), run.games);
   const char* flag = std::getenv("KORVAND_REGENERATE_GOLDEN");
   if (flag != nullptr && std::string(flag) == "1") {
-    std::filesystem::create_directories(kGamesDir);
+    std::filesystem::create_directories(kFormatTwoDir);
     std::ofstream(path, std::ios::binary) << text;
     return;
   }

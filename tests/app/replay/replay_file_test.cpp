@@ -38,12 +38,23 @@ RecordedGame SmallGame() {
 }
 
 TEST(ReplayFile, ReadsBackExactlyWhatWasWritten) {
-  const Replay replay{{SmallGame(), RecordedGame{}}};
-  const std::string text = WriteReplay(replay);
-  EXPECT_TRUE(text.starts_with("korvand-replay 1\ngame\n")) << text;
-  const ReplayReading reading = ReadReplay(text);
-  ASSERT_TRUE(reading.replay) << reading.detail;
-  EXPECT_EQ(*reading.replay, replay);
+  RecordedGame format_one = SmallGame();
+  format_one.format = 1;
+  const struct {
+    Replay replay;
+    std::string first_line;
+  } cases[] = {
+      {{{SmallGame(), RecordedGame{}}}, "korvand-replay 2\n"},
+      // A game kept in format 1 (the hall of fame's older games) stays so.
+      {{{format_one, format_one}}, "korvand-replay 1\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = WriteReplay(c.replay);
+    EXPECT_TRUE(text.starts_with(c.first_line + "game\n")) << text;
+    const ReplayReading reading = ReadReplay(text);
+    ASSERT_TRUE(reading.replay) << reading.detail;
+    EXPECT_EQ(*reading.replay, c.replay) << c.first_line;
+  }
   // A run that finished no game is a replay of nothing.
   const ReplayReading empty = ReadReplay(WriteReplay({}));
   ASSERT_TRUE(empty.replay);
@@ -68,10 +79,12 @@ TEST(ReplayFile, NamesWhatIsWrongWithABadFile) {
       {"empty", "", ReplayProblem::kNotAReplay},
       {"other text", "hello\nworld\n", ReplayProblem::kNotAReplay},
       {"a scores file", "{\"games\": []}\n", ReplayProblem::kNotAReplay},
-      {"newer format", "korvand-replay 2\ngame\n", ReplayProblem::kNewerVersion},
+      {"newer format", "korvand-replay 3\ngame\n", ReplayProblem::kNewerVersion},
       {"far newer format", "korvand-replay 99999999999999999999\n", ReplayProblem::kNewerVersion},
       {"no version", "korvand-replay x\n", ReplayProblem::kDamaged},
       {"version 0", "korvand-replay 0\n", ReplayProblem::kDamaged},
+      {"version -1", "korvand-replay -1\n", ReplayProblem::kDamaged},
+      {"version +2", "korvand-replay +2\n", ReplayProblem::kDamaged},
       {"cut in the first game", good.substr(0, good.size() / 4), ReplayProblem::kTruncated},
       {"cut before the last end", good.substr(0, good.rfind("end ")), ReplayProblem::kTruncated},
       {"last line cut", good.substr(0, good.size() - 1), ReplayProblem::kTruncated},
@@ -95,8 +108,9 @@ TEST(ReplayFile, NamesWhatIsWrongWithABadFile) {
 
 TEST(ReplayFile, TheMessageSaysWhatTheFileIs) {
   ReplayReading reading = ReadReplay("korvand-replay 3\n");
-  EXPECT_EQ(DescribeProblem(reading, "old.replay"),
-            "old.replay is a replay of a newer version (format 3; this program reads format 1)");
+  EXPECT_EQ(
+      DescribeProblem(reading, "old.replay"),
+      "old.replay is a replay of a newer version (format 3; this program reads formats 1 to 2)");
   reading = ReadReplay("not one\n");
   EXPECT_EQ(DescribeProblem(reading, "x"), "x is not a replay file");
   reading = ReadReplay(Replaced(WriteReplay({{SmallGame()}}), "tones 7", "tones 8"));

@@ -32,8 +32,7 @@ constexpr char kResetAttributes[] = "\x1b(B\x1b[m";
 
 platform::Screen Water() {
   platform::Screen screen;
-  for (auto& row : screen.cells)
-    row.fill(platform::Cell{32, 7, 0});
+  screen.Fill(platform::Cell{32, 7, 0});
   screen.at(1, 3) = platform::Cell{'s', 7, 0};
   return screen;
 }

@@ -66,8 +66,7 @@ struct Renderer {
 
 Screen Water() {
   Screen screen;
-  for (auto& row : screen.cells)
-    row.fill(Cell{32, 7, 0});
+  screen.Fill(Cell{32, 7, 0});
   return screen;
 }
 

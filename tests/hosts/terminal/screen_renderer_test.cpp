@@ -24,8 +24,7 @@ bool AllUnicode(char32_t) {
 
 Screen Water() {
   Screen screen;
-  for (auto& row : screen.cells)
-    row.fill(Cell{32, 7, 0});
+  screen.Fill(Cell{32, 7, 0});
   return screen;
 }
 
@@ -102,6 +101,53 @@ TEST(ScreenRenderer, SendsOnlyWhatDiffersFromThePictureShown) {
   EXPECT_TRUE(Shows(r.terminal, model));
   EXPECT_GT(change.size(), 0u);
   EXPECT_LT(change.size(), 20u) << "a ship's step, not " << full.size() << " bytes of a picture";
+}
+
+// A renderer that follows one model's change record sends, step by step,
+// the very bytes of one given a fresh copy each time (which remakes every
+// row), whatever is changed in place and whatever other model comes between.
+TEST(ScreenRenderer, TheRowsTheRecordNamesAreAllThatChange) {
+  const struct {
+    const char* what;
+    void (*change)(Screen&);
+  } steps[] = {
+      {"nothing", [](Screen&) {}},
+      {"a ship's step", [](Screen& s) { Write(s, 9, 30, " <=>", 3); }},
+      {"the same text again", [](Screen& s) { Write(s, 9, 30, " <=>", 3); }},
+      {"a score and a torpedo",
+       [](Screen& s) {
+         Write(s, 1, 10, "40", 7);
+         Write(s, 20, 40, "|", 15);
+       }},
+      {"a row cleared",
+       [](Screen& s) {
+         s.RowToChange(1).fill(Cell{32, 7, 0});
+       }},
+      {"the cursor shown",
+       [](Screen& s) {
+         s.cursor_visible = true;
+         s.cursor_row = 3;
+       }},
+      {"forty columns", [](Screen& s) { s.width = 40; }},
+      {"eighty again", [](Screen& s) { s.width = 80; }},
+  };
+  Rendered follower, fresh;
+  Screen model = Play();
+  EXPECT_EQ(follower.Show(model), fresh.Show(Screen(model)));
+  for (const auto& step : steps) {
+    step.change(model);
+    const std::string sent = follower.Show(model);
+    EXPECT_EQ(sent, fresh.Show(Screen(model))) << step.what;
+    if (model.width == 80) {
+      EXPECT_TRUE(Shows(follower.terminal, model)) << step.what;
+    }
+    // Another model between, and the first again.
+    Screen other = model;
+    Write(other, 12, 5, "other", 2);
+    EXPECT_EQ(follower.Show(other), fresh.Show(Screen(other))) << step.what;
+    EXPECT_EQ(follower.Show(model), fresh.Show(Screen(model))) << step.what;
+  }
+  EXPECT_EQ(follower.Show(model), "");
 }
 
 // The terminal's contents changed behind the renderer's back; each way of
