@@ -5,6 +5,7 @@
 // is back.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -61,6 +62,7 @@ int OnTerminal(const korvand::app::Options& options,
     failure = "unknown failure";
   }
   const std::string sound = host ? host->FinishSound() : "";
+  const bool in_haste = host && host->EndedBySignal();
   host.reset();
   if (!failure.empty()) {
     std::fprintf(stderr, "korvand: %s\n", failure.c_str());
@@ -71,6 +73,14 @@ int OnTerminal(const korvand::app::Options& options,
   if (after) {
     for (const std::string& line : after())
       std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  if (in_haste) {
+    // Ended from outside, with the terminal given back and all kept: the
+    // sound device's thread, still closing, is not waited for; nor are the
+    // sound system's own streams (SDL's disk driver writes to a file).
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
   }
   return status;
 }

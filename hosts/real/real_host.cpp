@@ -40,9 +40,11 @@ timespec Timespec(Micros micros) {
 }
 
 // The status is the first ending signal's, as a shell reports a death by it.
-void ThrowIfEnding(const SignalSet& signals) {
-  if (signals.FirstEnding() != 0)
+void ThrowIfEnding(const SignalSet& signals, bool& ended_by_signal) {
+  if (signals.FirstEnding() != 0) {
+    ended_by_signal = true;
     throw ProgramEnd{128 + signals.FirstEnding(), ""};
+  }
 }
 
 }  // namespace
@@ -100,6 +102,13 @@ std::string RealHost::FinishSound() noexcept {
   terminal_.Close();
   if (!sound_)
     return {};
+  if (ended_by_signal_) {
+    // Ended from outside: nothing waits for the sound system, not even to
+    // learn why it had no sound.
+    sound_->LeaveBeforeExit();
+    sound_.reset();
+    return {};
+  }
   sound_->Stop();
   std::string reason = sound_->UnavailableReason();
   sound_->EndBeforeExit();
@@ -195,13 +204,13 @@ void RealHost::ServiceSignals(bool pipe_ready) {
   if (!pipe_ready && !signals_.Pending())
     return;
   const SignalSet signals = signals_.Take();
-  ThrowIfEnding(signals);
+  ThrowIfEnding(signals, ended_by_signal_);
   bool resized = signals.Has(SIGWINCH);
   bool redraw = false;
   if (signals.Has(SIGTSTP)) {
     Suspend();
     const SignalSet meanwhile = signals_.Take();  // its SIGCONT is no news
-    ThrowIfEnding(meanwhile);
+    ThrowIfEnding(meanwhile, ended_by_signal_);
     resized = resized || meanwhile.Has(SIGWINCH);
     redraw = true;
   } else if (signals.Has(SIGCONT)) {

@@ -54,7 +54,11 @@ class RealHost final : public platform::Host {
   // nothing. The program exits right after, so a sound system that takes
   // long to close is waited for only a little (SoundOutput::EndBeforeExit).
   // The destructor does the same where this was not called.
+  // Where a signal ended the run, the sound is left to the exit at once.
   std::string FinishSound() noexcept;
+  // A signal (SIGTERM, SIGINT, SIGHUP, ...) ended the run: the program is
+  // to exit at once once what it keeps is written, whatever threads remain.
+  [[nodiscard]] bool EndedBySignal() const { return ended_by_signal_; }
 
  private:
   // Acts on the signals that came: throws ProgramEnd for those that end
@@ -91,6 +95,7 @@ class RealHost final : public platform::Host {
   TerminalRequired terminal_required_;
   StderrCapture stderr_;
   SignalWatch signals_;
+  bool ended_by_signal_ = false;
   TerminalScreen terminal_;
   HastyExit hasty_exit_;
   FatalSignals fatal_signals_;

@@ -39,6 +39,11 @@ void SdlDevice::Finish(Ending ending) {
     std::unique_lock lock(mutex_);
     shutting_down_ = true;
     wake_.notify_all();
+    if (ending == Ending::kLeave) {
+      lock.unlock();
+      thread_.detach();
+      return;
+    }
     const auto give_up = step_began_ + kAnswerLimit;
     stuck = !settled_.wait_until(lock, give_up, [this] { return !StartUnderWay(); });
     if (!stuck && ending == Ending::kExitNext) {

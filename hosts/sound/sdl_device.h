@@ -113,7 +113,9 @@ class SdlDevice {
   // and dummy drivers close in about 50 ms, a PulseAudio server in 40 ms
   // to a second.
   static constexpr std::chrono::milliseconds kExitCloseLimit{100};
-  enum class Ending { kClose, kExitNext };
+  // kLeave: the program exits at once; the thread closes what it can
+  // meanwhile and nothing waits for it.
+  enum class Ending { kClose, kExitNext, kLeave };
   // The end: closes the device, unloads SDL and waits for the thread to end.
   // A thread whose load or open has gone on for kAnswerLimit is left
   // behind instead, as is one still closing after kExitCloseLimit where the

@@ -48,6 +48,13 @@ void SdlOutput::EndBeforeExit() {
   }
 }
 
+void SdlOutput::LeaveBeforeExit() {
+  if (!finished_) {
+    finished_ = true;
+    device_->Finish(SdlDevice::Ending::kLeave);
+  }
+}
+
 SdlDevice::Steady::time_point SdlOutput::SteadyIn(Micros wait) {
   return SdlDevice::Steady::now() + std::chrono::microseconds(wait);
 }

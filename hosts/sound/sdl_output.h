@@ -62,6 +62,7 @@ class SdlOutput final : public SoundOutput {
   // Closes the device, but waits for the close only up to
   // SdlDevice::kExitCloseLimit: through PulseAudio it may take a second.
   void EndBeforeExit() override;
+  void LeaveBeforeExit() override;
 
   // Whether the device is open, and whether its callback is held, at this
   // moment (for tests).

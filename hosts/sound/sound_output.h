@@ -40,6 +40,9 @@ class SoundOutput {
   // sound, but need not wait long for a sound system to close, as the
   // process's exit ends whatever is left. Nothing else is called afterwards.
   virtual void EndBeforeExit() {}
+  // The same where a signal ended the run: the sound stops with the
+  // process, and nothing waits for its sound system at all.
+  virtual void LeaveBeforeExit() { EndBeforeExit(); }
 };
 
 }  // namespace korvand::hosts
