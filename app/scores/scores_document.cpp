@@ -54,6 +54,46 @@ std::optional<KeptGame> GameOf(const json& object) {
   return game;
 }
 
+// Reads the text's structure only, stopping at the first container deeper
+// than a table has; a text that is no JSON is left for the parser to name.
+class DepthCheck final : public nlohmann::json_sax<json> {
+ public:
+  bool too_deep = false;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return Enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override { return Enter(); }
+  bool end_array() override { return Leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool Enter() {
+    too_deep = ++depth_ > kDeepestNesting;
+    return !too_deep;
+  }
+  bool Leave() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+};
+
+bool TooDeep(std::string_view text) {
+  DepthCheck check;
+  (void)json::sax_parse(text, &check);
+  return check.too_deep;
+}
+
 }  // namespace
 
 std::string DocumentText(const ScoreTable& table) {
@@ -65,22 +105,16 @@ std::string DocumentText(const ScoreTable& table) {
 }
 
 std::optional<ScoreTable> ParseDocument(std::string_view text, std::string& problem) {
-  // Each opening bracket is counted as it is read, so that a file of
-  // millions of them is refused at the fourth, not built into gigabytes.
-  struct TooDeep {};
-  const json::parser_callback_t depth_limit = [](int depth, json::parse_event_t event, json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kDeepestNesting)
-      throw TooDeep{};
-    return true;
-  };
-  json document;
-  try {
-    document = json::parse(text, depth_limit, /*allow_exceptions=*/false);
-  } catch (const TooDeep&) {
+  // The brackets are counted in a first pass that builds nothing, so that a
+  // file of millions of them is refused at the fourth instead of built into
+  // gigabytes. (A parse callback would do it in one pass, but nlohmann's
+  // callback parser searches each list for discarded values at every
+  // element's end: quadratic in a table of many games.)
+  if (TooDeep(text)) {
     problem = "it is nested deeper than a table of scores";
     return std::nullopt;
   }
+  json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) {
     problem = "it is not JSON, or is cut short";
     return std::nullopt;
