@@ -47,9 +47,9 @@ class Host {
   // wait unless the output is redirected.
   virtual void ReportFatal(const char* report) = 0;
 
-  // A frame of the run begins (1, 2, ...). For tests: the scripted host
-  // presses keys at chosen frames and records each frame; the real host
-  // needs no notice.
+  // A frame of the run begins (1, 2, ...). The scripted host presses keys
+  // at chosen frames and records each frame; the page's host names its
+  // screen "play" from it.
   virtual void FrameBegins(long frame) { (void)frame; }
 
   // Every EventCheck, between any two operations of the game. The real
@@ -59,8 +59,9 @@ class Host {
   virtual void StepBoundary() {}
 
   // A game begins (as its set-up starts), and it has reached its game-over
-  // question with `score`. For the hall of fame and recordings; nothing
-  // the host does here may change a screen or a sound.
+  // question with `score`: the page's host names its screens from them, and
+  // tests answer the question at once. Nothing a host does here may change a
+  // screen or a sound.
   virtual void GameBegins() {}
   virtual void GameOverShown(float score) { (void)score; }
 };

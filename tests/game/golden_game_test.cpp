@@ -132,21 +132,15 @@ class GoldenGame : public ::testing::Test {
     };
     // The answers, typed as each question is asked: y and Enter, then Enter
     // for the second game's instructions; n and Enter after the second.
-    run.host.OnStepBoundary([this] {
-      const bool asked = Text(run.screen(), 2, 3, 18) == "try again? (Y/N)";
-      if (asked && !answered) {
-        answered = true;
-        const Micros now = run.host.Now();
-        if (game == 1) {
-          run.host.TypeAt(now + kSecond, "y\r");
-          run.host.TypeAt(now + 2 * kSecond, "\r");
-        } else {
-          run.host.TypeAt(now + kSecond, "n\r");
-        }
-        ++game;
-      } else if (!asked) {
-        answered = false;
+    run.host.OnGameOverShown([this](float) {
+      const Micros now = run.host.Now();
+      if (game == 1) {
+        run.host.TypeAt(now + kSecond, "y\r");
+        run.host.TypeAt(now + 2 * kSecond, "\r");
+      } else {
+        run.host.TypeAt(now + kSecond, "n\r");
       }
+      ++game;
     });
   }
 
@@ -154,7 +148,6 @@ class GoldenGame : public ::testing::Test {
   replay::GameRecorder recorder{run.platform, run.game, {}};
   int game = 1;
   long second_game_frames = 0;
-  bool answered = false;
 };
 
 TEST_F(GoldenGame, TwoWholeGamesPlayAsRecorded) {

@@ -154,8 +154,8 @@ namespace korvand::testing {
 
 // Calls `then` once, as the first replay question is asked, with the time.
 inline void WhenAsked(Harness& run, std::function<void(Micros)> then) {
-  run.host.OnStepBoundary([&run, then, done = false]() mutable {
-    if (!done && Text(run.screen(), 2, 3, 18) == "try again? (Y/N)") {
+  run.host.OnGameOverShown([&run, then, done = false](float) mutable {
+    if (!done) {
       done = true;
       then(run.host.Now());
     }

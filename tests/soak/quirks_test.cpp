@@ -79,15 +79,17 @@ TEST(Quirks, F1EarlyInAReplaysStartShowsTheLastGamesScore) {
   enum { kPlaying, kAnswered, kPressed } phase = kPlaying;
   float first_score = -1;
   long first_frames = 0;
-  run.host.OnStepBoundary([&] {
-    const Screen& screen = run.screen();
-    if (phase == kPlaying && Text(screen, 2, 3, 18) == "try again? (Y/N)" &&
-        screen.at(2, 19).ch == ' ') {
+  run.host.OnGameOverShown([&](float) {
+    if (phase == kPlaying) {
       phase = kAnswered;
       first_score = run.state().score;
       first_frames = run.platform.frames_begun();
       run.host.TypeAt(run.host.Now(), "y\r");
-    } else if (phase == kAnswered && screen.at(2, 3).ch == ' ') {
+    }
+  });
+  run.host.OnStepBoundary([&] {
+    const Screen& screen = run.screen();
+    if (phase == kAnswered && screen.at(2, 3).ch == ' ') {
       phase = kPressed;  // the new game has cleared the screen: its first step
       run.host.Press(kF1);
     }

@@ -48,11 +48,9 @@ class RecordedRun {
 // Types `answers` in turn, one at each game-over question, a second after
 // it is asked; after the last the script ends.
 inline void AnswerQuestions(RecordedRun& run, std::vector<std::string> answers) {
-  run.host.OnStepBoundary([&run, answers, next = std::size_t{0}, asked = false]() mutable {
-    const bool now_asked = Text(run.screen(), 2, 3, 18) == "try again? (Y/N)";
-    if (now_asked && !asked && next < answers.size())
+  run.host.OnGameOverShown([&run, answers, next = std::size_t{0}](float) mutable {
+    if (next < answers.size())
       run.host.TypeAt(run.host.Now() + kSecond, answers[next++]);
-    asked = now_asked;
   });
 }
 

@@ -50,7 +50,7 @@ class WakefulHost : public ScriptedHost {
 };
 
 // The script of a busy run: steering, firing, keys typed into the questions.
-void BusyScript(ScriptedHost& host, const std::function<const Screen&()>& screen) {
+void BusyScript(ScriptedHost& host) {
   host.TypeAt(kSecond, "x");
   host.TypeAt(2 * kSecond, "ab\r");
   for (int i = 1; i < 200; ++i) {
@@ -60,11 +60,8 @@ void BusyScript(ScriptedHost& host, const std::function<const Screen&()>& screen
     host.PressAt(at, keys[i % 5]);
   }
   host.PressAt(70 * kSecond, platform::keys::kF1);
-  host.OnStepBoundary([&host, screen, asked = false]() mutable {
-    const bool now_asked = Text(screen(), 2, 3, 18) == "try again? (Y/N)";
-    if (now_asked && !asked)
-      host.TypeAt(host.Now() + kSecond / 3, host.Now() < 200 * kSecond ? "y\r\r" : "n\r");
-    asked = now_asked;
+  host.OnGameOverShown([&host](float) {
+    host.TypeAt(host.Now() + kSecond / 3, host.Now() < 200 * kSecond ? "y\r\r" : "n\r");
   });
 }
 
@@ -77,7 +74,7 @@ std::vector<RecordedGame> RecordBusyRun() {
   replay::GameRecorder recorder(platform, game, options);
   std::vector<RecordedGame> games;
   recorder.on_game_over = [&](const RecordedGame& g) { games.push_back(g); };
-  BusyScript(host, [&]() -> const Screen& { return platform.screen(); });
+  BusyScript(host);
   try {
     platform::PlatformRun(host, [&] { game::RunProgram(game); });
   } catch (const hosts::ScriptEnded&) {
