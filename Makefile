@@ -1,5 +1,6 @@
 # make play   builds the game alone and starts it (ARGS="--alt-keys" passes options)
-# make test   builds everything and runs every test
+# make test   builds everything and runs every test; the page's suite only
+#             where make web has built the site, else it says so at the end
 # make deps   installs the Debian packages that play, test and bench need
 # make bench  builds the benchmarks in Release and runs them
 # make fuzz   builds the fuzz targets with clang and runs each for a minute
@@ -11,10 +12,15 @@
 # reach the compiler at the first configure; with CXXFLAGS given, no build
 # type adds its own optimisation after them.
 BUILD ?= build
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Ninja where it is installed, asked by the recipe's shell as it configures,
+# so after the recipe's own install step; a tree configured before keeps
+# the generator it has.
+generator = $$(test -f $(1)/CMakeCache.txt || { command -v ninja >/dev/null 2>&1 && echo "-G Ninja"; })
+# Every build in parallel, whichever the generator.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 BUILD_TYPE ?= $(if $(CXXFLAGS),None,RelWithDebInfo)
-CONFIGURE = cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+CONFIGURE = cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 ENSURE := scripts/ensure-packages.sh
 VERSION := $(shell sed -n 's/^project(korvand VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
 
@@ -29,13 +35,13 @@ $(BUILD)/CMakeCache.txt:
 	$(CONFIGURE)
 
 build: $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) --parallel $(JOBS)
 
 # The game alone; a first configure here leaves the tests out, so playing
 # needs no GoogleTest.
 define build-game
 test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DKORVAND_TESTS=OFF
-cmake --build $(BUILD) --target korvand
+cmake --build $(BUILD) --parallel $(JOBS) --target korvand
 endef
 
 game:
@@ -52,13 +58,16 @@ test:
 	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE)
 	@grep -q '^KORVAND_TESTS:BOOL=ON$$' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -DKORVAND_TESTS=ON
-	cmake --build $(BUILD)
-	ctest --test-dir $(BUILD) --output-on-failure --progress -j $$(nproc)
+	cmake --build $(BUILD) --parallel $(JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS) || status=$$?; \
+	  sed -n 's/^web suite skipped: \(.*\) (\(.*\))$$/The page'"'"'s suite (ctest -L web) was skipped: \1; \2./p' \
+	    $(BUILD)/Testing/Temporary/LastTest.log 2>/dev/null | head -n 1; \
+	  exit $$status
 
 bench:
 	@$(ENSURE) --for bench
-	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKORVAND_TESTS=OFF -DKORVAND_BENCH=ON
-	cmake --build build-bench
+	cmake -S . -B build-bench $(call generator,build-bench) -DCMAKE_BUILD_TYPE=Release -DKORVAND_TESTS=OFF -DKORVAND_BENCH=ON
+	cmake --build build-bench --parallel $(JOBS)
 	./build-bench/bench/korvand_bench
 
 # make web        builds the static site into build-web/site/ with Emscripten
@@ -72,8 +81,8 @@ WEB_PACKAGES := emscripten chromium $(if $(shell command -v npm),,npm)
 web:
 	@$(ENSURE) $(WEB_PACKAGES)
 	test -f build-web/CMakeCache.txt || NODE_PATH=/usr/share/nodejs \
-	  emcmake cmake -S . -B build-web $(GENERATOR) -DCMAKE_BUILD_TYPE=MinSizeRel
-	NODE_PATH=/usr/share/nodejs cmake --build build-web
+	  emcmake cmake -S . -B build-web $(call generator,build-web) -DCMAKE_BUILD_TYPE=MinSizeRel
+	NODE_PATH=/usr/share/nodejs cmake --build build-web --parallel $(JOBS)
 
 serve-web: web
 	python3 -m http.server 8080 --bind 127.0.0.1 --directory build-web/site
@@ -89,8 +98,8 @@ web-test: web
 # checked against the recording.
 soak:
 	@$(ENSURE) --for soak
-	cmake -S . -B build-soak $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-soak --target soak_tests
+	cmake -S . -B build-soak $(call generator,build-soak) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-soak --parallel $(JOBS) --target soak_tests
 	KORVAND_SOAK_RUNS=$${KORVAND_SOAK_RUNS:-20000} \
 	KORVAND_SOAK_SEED=$${KORVAND_SOAK_SEED:-$$(date +%s)} \
 	./build-soak/tests/soak_tests --gtest_filter='Soak.*'
@@ -103,9 +112,9 @@ FUZZ_TARGETS := key_decoder_fuzz line_input_fuzz replay_reader_fuzz scores_reade
 
 fuzz:
 	@$(ENSURE) clang libclang-rt-14-dev
-	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B build-fuzz $(call generator,build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DKORVAND_FUZZ=ON -DKORVAND_TESTS=OFF
-	cmake --build build-fuzz --target $(FUZZ_TARGETS)
+	cmake --build build-fuzz --parallel $(JOBS) --target $(FUZZ_TARGETS)
 	@for target in $(FUZZ_TARGETS); do \
 	  rm -rf build-fuzz/corpus/$$target && mkdir -p build-fuzz/corpus && \
 	  cp -R fuzz/corpus/$$target build-fuzz/corpus/$$target && \
@@ -134,13 +143,17 @@ deb:
 clean:
 	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak build-fuzz build-m32 build-deb
 
-# make install    installs the game into $(PREFIX)/games, its manual page into
-#                 $(PREFIX)/share/man/man6, its desktop entry and icon into
-#                 $(PREFIX)/share (DESTDIR=... stages it)
+# make install    installs the game that make built into $(PREFIX)/games, its
+#                 manual page into $(PREFIX)/share/man/man6, its desktop entry
+#                 and icon into $(PREFIX)/share (DESTDIR=... stages it)
 # make uninstall  removes what the last install put there, by its manifest
 PREFIX ?= /usr/local
 
-install: game
+# It builds nothing: run as root in a tree not yet built, a build would
+# leave build/ to root.
+install:
+	@test -x $(BUILD)/korvand || { echo "korvand is not built in $(BUILD)/: run make first," \
+	  "then make install (as root for $(PREFIX))" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one make target needs, when any is
-# missing: as root with apt-get, else through sudo; otherwise it says which
+# missing: as root with apt-get, else through sudo (which may ask for the
+# password when standard input is a terminal); otherwise it says which
 # command to run and stops.
 #
 #   scripts/ensure-packages.sh [--for play|test|bench|soak|deb|deps] [PACKAGE...]
@@ -53,15 +54,21 @@ done
 # One package may be named by several targets.
 mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
 
-echo "Installing missing packages: ${missing[*]}"
 if [[ $(id -u) -eq 0 ]]; then
   run=()
-elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+elif command -v sudo >/dev/null && { [[ -t 0 ]] || sudo -n true 2>/dev/null; }; then
   run=(sudo)
 else
-  echo "Please run: sudo apt-get install ${missing[*]}" >&2
+  if command -v sudo >/dev/null; then
+    echo "Missing packages: ${missing[*]}; please run: sudo apt-get install ${missing[*]}" >&2
+  else
+    echo "Missing packages: ${missing[*]}; please run as root: apt-get install ${missing[*]}" >&2
+  fi
   exit 1
 fi
+echo "Installing missing packages${run:+ through sudo}: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${run[@]}" apt-get update -qq
-"${run[@]}" apt-get install -y -qq "${missing[@]}"
+if ! { "${run[@]}" apt-get update -qq && "${run[@]}" apt-get install -y -qq "${missing[@]}"; }; then
+  echo "The packages were not installed; the command is: ${run:+sudo }apt-get install ${missing[*]}" >&2
+  exit 1
+fi

@@ -32,7 +32,9 @@ bool PlayAtOnce(const std::filesystem::path& directory, const std::vector<int>& 
     if (child == 0) {
       close(gate[1]);
       char byte;
-      (void)read(gate[0], &byte, 1);  // returns at end of file: the gate opens
+      // The gate opens at end of file, once the parent has closed its end.
+      if (read(gate[0], &byte, 1) != 0)
+        _exit(2);
       ScoreKeeper keeper(directory);
       keeper.Offer(GameOf(score, "2026-12-24 15:30:00", "player " + std::to_string(score)));
       keeper.Finish();
