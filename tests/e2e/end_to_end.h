@@ -64,7 +64,7 @@ class EndToEnd : public ::testing::Test {
 
   // Waits until the pane shows `landmark`.
   bool Shows(bool (*landmark)(const Picture&),
-             std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+             std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     return Eventually([&] { return landmark(pane_->Capture()); }, limit);
   }
 

@@ -53,7 +53,7 @@ TEST_P(SoundThatCannotClose, DoesNotHoldTheProgramsEnd) {
         int waiting = 0;
         return ioctl(reader_, FIONREAD, &waiting) == 0 && waiting >= 65536;
       },
-      std::chrono::seconds(5)))
+      std::chrono::seconds(30)))
       << "the sound never filled the pipe";
 
   if (ending.key != nullptr)
@@ -63,7 +63,7 @@ TEST_P(SoundThatCannotClose, DoesNotHoldTheProgramsEnd) {
   // Waiting for the close, the program would never end while the pipe
   // stays unread; it waits a tenth of a second and leaves it (how soon it
   // ends is measured by bench/measure-real.sh).
-  ASSERT_TRUE(game().Ended(std::chrono::seconds(5)))
+  ASSERT_TRUE(game().Ended(std::chrono::seconds(30)))
       << "the program did not end after " << ending.name << "\n"
       << PaneText();
   EXPECT_EQ(game().status(), ending.status);

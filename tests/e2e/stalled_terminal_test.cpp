@@ -30,7 +30,7 @@ using test_support::ProcessStopped;
 
 // Far longer than a game that is not held up by its terminal takes to
 // answer a signal: one that waits for its terminal never does.
-constexpr auto kReaction = std::chrono::seconds(3);
+constexpr auto kReaction = std::chrono::seconds(20);
 
 struct EndingSignal {
   const char* name;

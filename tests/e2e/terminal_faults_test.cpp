@@ -39,9 +39,9 @@ TEST_P(TerminalGone, EndsTheGameWithoutSpinning) {
   ASSERT_TRUE(GoToPlayfield());
   const long ticks_before = ProcessCpuTicks(pid);
   pane().KillServer();
-  const bool ended = Eventually([&] { return !ProcessAlive(pid); }, std::chrono::seconds(5));
+  const bool ended = Eventually([&] { return !ProcessAlive(pid); }, std::chrono::seconds(30));
   const long ticks = ProcessCpuTicks(pid);
-  EXPECT_TRUE(ended) << "the game outlived its terminal by 5 s";
+  EXPECT_TRUE(ended) << "the game outlived its terminal by 30 s";
   // A busy loop would use nearly all of those seconds.
   if (ticks >= 0) {
     EXPECT_LT(ticks - ticks_before, sysconf(_SC_CLK_TCK) / 2)

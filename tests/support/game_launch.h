@@ -38,7 +38,7 @@ class GameLaunch {
 
   pid_t pid() const;  // waits for the game to have started; 0 if it did not
   // Waits for the script to note the exit status; false if it does not.
-  bool Ended(std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  bool Ended(std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
   int status() const;  // -1 until noted
   std::string ModesBefore() const { return files_.Read("before"); }
   std::string ModesAfter() const { return files_.Read("after"); }

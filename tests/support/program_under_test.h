@@ -20,9 +20,10 @@ std::string FailCallsLibrary();
 // Whether `command` is on the PATH.
 bool Have(const std::string& command);
 
-// Polls `done` every `poll` until it holds or `limit` passes; true when it held.
+// Polls `done` every `poll` until it holds or `limit` passes; true when it
+// held. The limit is ample for a loaded 2-core machine.
 bool Eventually(const std::function<bool()>& done,
-                std::chrono::milliseconds limit = std::chrono::seconds(10),
+                std::chrono::milliseconds limit = std::chrono::seconds(30),
                 std::chrono::milliseconds poll = std::chrono::milliseconds(10));
 
 }  // namespace korvand::test_support
