@@ -83,9 +83,15 @@ TEST_P(ReplayFileChecked, SaysWhatTheFileIsOrReadsItAsItsReplay) {
     GTEST_SKIP() << "KORVAND_BINARY does not name the built program";
   const std::string file = Make();
   const fs::path err = files_.path() / "stderr";
-  // A memory limit, so that a reader without bound fails here, not the machine.
+  // A memory limit, so that a reader without bound fails here, not the
+  // machine; AddressSanitizer reserves more address space than any limit.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 2000000; ";
+#endif
   const test_support::CommandResult run =
-      RunShell("ulimit -v 2000000; " + Quoted(KorvandBinary()) + " --replay " + Quoted(file) +
+      RunShell(limit + Quoted(KorvandBinary()) + " --replay " + Quoted(file) +
                " --check </dev/null 2>" + Quoted(err.string()));
   EXPECT_EQ(run.status, GetParam().status) << Contents(err);
   const std::string shown = GetParam().status == 0 ? run.output : Contents(err);
