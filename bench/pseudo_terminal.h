@@ -5,8 +5,9 @@
 // so each picture's share is exact however the kernel hands them over.
 #pragma once
 
-#include <cstddef>
 #include <string>
+
+#include "tests/support/standard_streams_on_pty.h"
 
 namespace korvand::bench {
 
@@ -14,18 +15,12 @@ class PseudoTerminal {
  public:
   // `terminal_type` becomes TERM, the locale UTF-8.
   PseudoTerminal(int rows, int columns, const char* terminal_type);
-  ~PseudoTerminal();
-  PseudoTerminal(const PseudoTerminal&) = delete;
-  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   // What the terminal received since the last call.
   std::string Take();
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  int saved_input_ = -1;
-  int saved_output_ = -1;
+  test_support::StandardStreamsOnPty pty_;
   std::string pending_;
 };
 

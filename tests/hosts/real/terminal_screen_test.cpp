@@ -20,20 +20,24 @@
 #include <vector>
 
 #include "platform/program_end.h"
-#include "tests/hosts/real/standard_streams_on_pty.h"
+#include "tests/hosts/screen_models.h"
+#include "tests/support/standard_streams_on_pty.h"
 #include "tests/support/terminal_type_name.h"
 
 namespace korvand::hosts {
 namespace {
 
+using test_support::SameModes;
+using test_support::StandardStreamsOnPty;
+
 constexpr char kLeaveSecondScreen[] = "\x1b[?1049l";
 constexpr char kShowCursor[] = "\x1b[?25h";
 constexpr char kResetAttributes[] = "\x1b(B\x1b[m";
 
-platform::Screen Water() {
-  platform::Screen screen;
-  screen.Fill(platform::Cell{32, 7, 0});
-  screen.at(1, 3) = platform::Cell{'s', 7, 0};
+// Water with one letter on it, so that the picture has a glyph to send.
+platform::Screen WaterWithALetter() {
+  platform::Screen screen = Water();
+  Write(screen, 1, 3, "s", 7);
   return screen;
 }
 
@@ -90,7 +94,7 @@ TEST_P(GivenBack, WithTheModesAsTheyWere) {
     before = pty.Modes();
     std::optional<TerminalScreen> screen;
     screen.emplace();
-    screen->Show(Water());
+    screen->Show(WaterWithALetter());
     during = pty.Modes();
     pty.Written();
     GetParam().end(screen);
@@ -116,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                              [](auto& screen) {
                                screen->Leave();
                                screen->Reenter();
-                               screen->Show(Water());
+                               screen->Show(WaterWithALetter());
                                screen.reset();
                              }},
                       Ending{"ModesLeftForASuspendThenDestroyed",
@@ -128,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                              [](auto& screen) {
                                screen->LeaveModesOnly();
                                screen->ReenterModesOnly();
-                               screen->Show(Water());
+                               screen->Show(WaterWithALetter());
                                screen->Close();
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -147,7 +151,7 @@ TEST_P(GivenBackToATerminalThatTakesNothing, WithTheModesAsTheyWere) {
     before = pty.Modes();
     std::optional<TerminalScreen> screen;
     screen.emplace();
-    screen->Show(Water());
+    screen->Show(WaterWithALetter());
     FillTheTerminal();
     GetParam().end(screen);
     after = pty.Modes();
@@ -176,7 +180,7 @@ TEST(TerminalScreenSuspend, WithTheModesOnlySendsNothingAndTheNextPictureIsFull)
     StandardStreamsOnPty pty(25, 80, "xterm-256color");
     before = pty.Modes();
     TerminalScreen screen;
-    screen.Show(Water());
+    screen.Show(WaterWithALetter());
     during = pty.Modes();
     pty.Written();
     screen.LeaveModesOnly();
@@ -184,7 +188,7 @@ TEST(TerminalScreenSuspend, WithTheModesOnlySendsNothingAndTheNextPictureIsFull)
     sent_to_leave = pty.Written();
     screen.ReenterModesOnly();
     back = pty.Modes();
-    screen.Show(Water());
+    screen.Show(WaterWithALetter());
     picture_after = pty.Written();
   }
   EXPECT_TRUE(SameModes(before, left));
@@ -225,7 +229,7 @@ TEST_P(RestoredFromASignalHandler, WithTheModesAndTheLookGivenBack) {
     StandardStreamsOnPty pty(25, 80, "xterm-256color");
     before = pty.Modes();
     TerminalScreen screen;
-    screen.Show(Water());
+    screen.Show(WaterWithALetter());
     pty.Written();
     if (GetParam().terminal_full)
       FillTheTerminal();
@@ -250,7 +254,7 @@ TEST(RestoredFromASignalHandler, IsNothingOnceTheTerminalIsGivenBack) {
     StandardStreamsOnPty pty(25, 80, "xterm-256color");
     {
       TerminalScreen screen;
-      screen.Show(Water());
+      screen.Show(WaterWithALetter());
     }
     // The shell's own change, after the game.
     changed = pty.Modes();
@@ -304,12 +308,12 @@ TEST(TerminalScreenWatch, AThrowFromItDropsThePictureAndTheNextIsDrawnInFull) {
     FillTheTerminal();
     watch.Wake();
     try {
-      screen.Show(Water());
+      screen.Show(WaterWithALetter());
     } catch (const Ended&) {
       thrown = true;
     }
     pty.Written();  // the terminal reads again
-    screen.Show(Water());
+    screen.Show(WaterWithALetter());
     next = pty.Written();
   }
   EXPECT_TRUE(thrown);
@@ -336,7 +340,7 @@ TEST(TerminalScreenWatch, AWriteSaysWhenItIsBlockedAndWhenItGoesOn) {
             written += pty.Written();  // the terminal reads again
         });
     FillTheTerminal();
-    screen.Show(Water());
+    screen.Show(WaterWithALetter());
     written += pty.Written();
   }
   EXPECT_EQ(woken, 0);
@@ -366,7 +370,7 @@ TEST(TerminalScreenWrite, LeavesTheSharedDescriptionBlocking) {
             pty.Written();  // the terminal reads again
           });
       FillTheTerminal();
-      screen.Show(Water());
+      screen.Show(WaterWithALetter());
       pty.Written();
     }
     flags_after = fcntl(STDOUT_FILENO, F_GETFL);
@@ -391,7 +395,7 @@ TEST_P(Driven, AndGivenBackWithTheModesAsTheyWere) {
     before = pty.Modes();
     {
       TerminalScreen screen;
-      screen.Show(Water());
+      screen.Show(WaterWithALetter());
       drawn = pty.Written();
     }
     after = pty.Modes();
@@ -451,7 +455,7 @@ TEST(TerminalScreenWrite, ThatFailsThrowsItsReason) {
     const int read_only = open("/dev/null", O_RDONLY);
     dup2(read_only, STDOUT_FILENO);
     try {
-      screen.Show(Water());
+      screen.Show(WaterWithALetter());
     } catch (const std::runtime_error& failure) {
       reason = failure.what();
     }
@@ -467,7 +471,7 @@ TEST(TerminalScreenWrite, AfterAHangUpEndsTheProgramQuietly) {
   {
     StandardStreamsOnPty pty(25, 80, "xterm-256color");
     TerminalScreen screen;
-    screen.Show(Water());
+    screen.Show(WaterWithALetter());
     pty.HangUp();
     platform::Screen changed = Water();
     changed.at(2, 2) = platform::Cell{'x', 7, 0};

@@ -16,6 +16,7 @@
 #include "hosts/terminal/glyph_bytes.h"
 #include "hosts/terminal/glyphs.h"
 #include "hosts/terminal/picture_maker.h"
+#include "tests/hosts/screen_models.h"
 #include "tests/hosts/terminal/fake_terminal.h"
 
 namespace korvand::hosts {
@@ -63,19 +64,6 @@ struct Renderer {
   PictureMaker maker;
   PictureEncoder encoder;
 };
-
-Screen Water() {
-  Screen screen;
-  screen.Fill(Cell{32, 7, 0});
-  return screen;
-}
-
-// `text` from 1-based `row`, `col` in colour `fg` on black.
-void Write(Screen& screen, int row, int col, const std::string& text, int fg) {
-  for (std::size_t i = 0; i < text.size(); ++i)
-    screen.at(row, col + static_cast<int>(i)) =
-        Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(fg), 0};
-}
 
 constexpr std::uint8_t kTorpedo = 0xBA;  // ║
 constexpr int kCyan = 3, kBrightWhite = 15, kBlinkingLightCyan = 27;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "hosts/terminal/colours.h"
+#include "tests/hosts/screen_models.h"
 #include "tests/hosts/terminal/fake_terminal.h"
 
 namespace korvand::hosts {
@@ -20,18 +21,6 @@ using platform::Screen;
 
 bool AllUnicode(char32_t) {
   return true;
-}
-
-Screen Water() {
-  Screen screen;
-  screen.Fill(Cell{32, 7, 0});
-  return screen;
-}
-
-void Write(Screen& screen, int row, int col, const std::string& text, int fg) {
-  for (std::size_t i = 0; i < text.size(); ++i)
-    screen.at(row, col + static_cast<int>(i)) =
-        Cell{static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(fg), 0};
 }
 
 // `text` as the terminal shows it from 0-based `row`, `col`.

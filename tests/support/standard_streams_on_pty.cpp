@@ -1,4 +1,4 @@
-#include "tests/hosts/real/standard_streams_on_pty.h"
+#include "tests/support/standard_streams_on_pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace korvand::hosts {
+namespace korvand::test_support {
 
 namespace {
 
@@ -72,6 +72,11 @@ std::string StandardStreamsOnPty::Written() {
   }
 }
 
+bool StandardStreamsOnPty::AwaitWritten(int timeout_ms) const {
+  pollfd readable{master_, POLLIN, 0};
+  return master_ >= 0 && poll(&readable, 1, timeout_ms) > 0;
+}
+
 termios StandardStreamsOnPty::Modes() const {
   termios modes{};
   Check(tcgetattr(slave_, &modes) == 0, "no modes");
@@ -88,4 +93,4 @@ bool SameModes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-}  // namespace korvand::hosts
+}  // namespace korvand::test_support

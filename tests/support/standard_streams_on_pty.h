@@ -1,13 +1,14 @@
 // A pseudo-terminal in place of standard input and output, as a player's
-// terminal of a given size and type, for as long as this lives: what is
-// written to it can be read back, and it can be hung up.
+// terminal of a given size and type (TERM), for as long as this lives: what
+// is written to it can be read back, and it can be hung up. For the real
+// host's tests and the renderer's benchmarks.
 #pragma once
 
 #include <termios.h>
 
 #include <string>
 
-namespace korvand::hosts {
+namespace korvand::test_support {
 
 class StandardStreamsOnPty {
  public:
@@ -16,8 +17,10 @@ class StandardStreamsOnPty {
   StandardStreamsOnPty(const StandardStreamsOnPty&) = delete;
   StandardStreamsOnPty& operator=(const StandardStreamsOnPty&) = delete;
 
-  // What reached the terminal since the last call.
+  // What reached the terminal since the last call, without waiting.
   std::string Written();
+  // Waits up to `timeout_ms` for bytes to read: whether they came.
+  bool AwaitWritten(int timeout_ms) const;
   // The terminal's modes as they are now.
   termios Modes() const;
   // The terminal goes away, as when its window is closed.
@@ -35,4 +38,4 @@ class StandardStreamsOnPty {
 // Whether two sets of modes are the same in every flag and control character.
 bool SameModes(const termios& a, const termios& b);
 
-}  // namespace korvand::hosts
+}  // namespace korvand::test_support
