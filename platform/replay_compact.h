@@ -4,6 +4,7 @@
 // the whole text instead of one a game.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@
 namespace korvand::platform {
 
 inline constexpr std::string_view kCompactMagic = "korvand-compact-replay";
+// The most a shared compact text may hold, however it came: a long run's
+// keys fit many times over, a bomb's inflation does not.
+inline constexpr std::size_t kMostSharedBytes = std::size_t{1} << 20;
 
 [[nodiscard]] std::string WriteCompactReplay(const Replay& replay);
 

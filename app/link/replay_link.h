@@ -8,14 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/replay_compact.h"
 #include "platform/replay_file.h"
 
 namespace korvand::link {
 
 inline constexpr std::string_view kFragment = "#replay=";
 // The most the compact text a link holds may inflate to, and the longest
-// link read: a long run's keys fit many times over, a bomb does not.
-inline constexpr std::size_t kMostInflatedBytes = std::size_t{1} << 20;
+// link read.
+inline constexpr std::size_t kMostInflatedBytes = platform::kMostSharedBytes;
 inline constexpr std::size_t kMostLinkBytes = std::size_t{2} << 20;
 
 // `address` is the page's, without a fragment; it may be empty.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run/replay_check.h"
@@ -28,5 +29,14 @@ struct SharedCheck {
 // Each game's outcome line, one about the starts, then "verified" or "not
 // verified". A damaged game ends the lines (ReplayCheck::Damaged).
 [[nodiscard]] std::vector<std::string> SharedCheckLines(const SharedCheck& check);
+
+// For a page, which holds replays as text and makes and opens the links
+// itself: a replay's compact form, what a link carries (empty, with
+// `problem` set, for a text that is no replay)...
+[[nodiscard]] std::string CompactReplayOf(std::string_view text, std::string& problem);
+// ...and a link's text checked: SharedCheckLines, or the one line that
+// says why the text is none ("the link is damaged: ..."). `verified` as
+// SharedCheck::Verified.
+[[nodiscard]] std::vector<std::string> CheckSharedText(std::string_view text, bool& verified);
 
 }  // namespace korvand::run
