@@ -1,45 +1,27 @@
 // A recorded run of two whole games, compared with golden files: every tone
 // and sound stop with its time, a handful of screens as text (cells,
-// colours, cursor) and the shape of the run; and its replay, kept with the
-// other golden games in tests/games/format-2/ (in format 1 in tests/games/,
-// kept as recorded), which CI checks with the program's
-// --replay FILE --check frame by frame. The first game is a busy gunner
-// that steers, hits and earns bonuses until the clock runs out; the answer
-// plays again; the second ends with F1 and the answer ends the program.
+// colours, cursor) and the shape of the run. Its replay is kept with the
+// other golden games (tests/app/replay/golden_games_test.cpp), which CI
+// checks with the program's --replay FILE --check frame by frame.
 //
 // The golden files change only on purpose:
 //   KORVAND_REGENERATE_GOLDEN=1 ./build/tests/game_tests --gtest_filter='GoldenGame.*'
 // rewrites them from the run as it now is; review the diff before keeping it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
-#include "app/replay/game_recorder.h"
 #include "hosts/terminal/glyphs.h"
 #include "hosts/terminal/utf8.h"
-#include "tests/app/replay/kept_format_one.h"
-#include "tests/game/harness.h"
+#include "tests/game/two_golden_games.h"
+#include "tests/support/golden_file.h"
 
 namespace korvand::testing {
 namespace {
 
-using platform::keys::kF1;
-using platform::keys::kLeft;
-using platform::keys::kRight;
-using platform::keys::kUp;
-
 const std::filesystem::path kGoldenDir =
     std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "game" / "golden";
-const std::filesystem::path kGamesDir =
-    std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "games";
-
-bool Regenerating() {
-  const char* flag = std::getenv("KORVAND_REGENERATE_GOLDEN");
-  return flag != nullptr && std::string(flag) == "1";
-}
 
 // A screen as text: its glyphs row by row, then each cell's foreground (one
 // character of 0-9a-v) and background, and where the cursor stands.
@@ -69,24 +51,9 @@ std::string ScreenText(const Screen& screen) {
   return out.str();
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Compares `actual` with the golden file `name`, or rewrites it.
-void ExpectGolden(const std::string& name, const std::string& actual,
-                  const std::filesystem::path& dir = kGoldenDir) {
-  const std::filesystem::path path = dir / name;
-  if (Regenerating()) {
-    std::filesystem::create_directories(dir);
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
-  EXPECT_EQ(ReadFile(path), actual) << "the run differs from " << path;
+void ExpectGolden(const std::string& name, const std::string& actual) {
+  test_support::ExpectGolden(kGoldenDir / name, actual, "the run differs from");
 }
 
 bool Contains(const Screen& screen, const std::string& text) {
@@ -107,47 +74,10 @@ bool ShowsExplosion(const Screen& screen) {
 
 class GoldenGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    run.host.RecordScreens(true);
-    // Each key a second after its screen is up, so that every screen is shown.
-    run.host.TypeAt(kSecond, "x");
-    run.host.TypeAt(2 * kSecond, "\r");
-    FireWhenSure(run);
-    // Steering on top of the gunner: it fires from wherever the sight is.
-    const std::function<void(long)> gunner = run.on_frame;
-    run.on_frame = [this, gunner](long frame) {
-      if (game == 1) {
-        if (frame == 40 || frame == 300)
-          run.host.Press(kLeft);
-        if (frame == 52 || frame == 310)
-          run.host.Press(kUp);
-        if (frame == 120)
-          run.host.Press(kRight);
-        if (frame == 140)
-          run.host.Press(kUp);
-      }
-      if (game == 2 && ++second_game_frames == 230)
-        run.host.Press(kF1);
-      gunner(frame);
-    };
-    // The answers, typed as each question is asked: y and Enter, then Enter
-    // for the second game's instructions; n and Enter after the second.
-    run.host.OnGameOverShown([this](float) {
-      const Micros now = run.host.Now();
-      if (game == 1) {
-        run.host.TypeAt(now + kSecond, "y\r");
-        run.host.TypeAt(now + 2 * kSecond, "\r");
-      } else {
-        run.host.TypeAt(now + kSecond, "n\r");
-      }
-      ++game;
-    });
-  }
+  void SetUp() override { run.host.RecordScreens(true); }
 
-  Harness run;
-  replay::GameRecorder recorder{run.platform, run.game, {}};
-  int game = 1;
-  long second_game_frames = 0;
+  TwoGoldenGames golden;
+  Harness& run = golden.run;
 };
 
 TEST_F(GoldenGame, TwoWholeGamesPlayAsRecorded) {
@@ -190,22 +120,12 @@ TEST_F(GoldenGame, TwoWholeGamesPlayAsRecorded) {
   summary << "status " << run.status << "\nframes " << run.platform.frames_begun() << "\npresents "
           << run.host.presents() << "\nwaits " << run.host.waits() << "\nend time "
           << run.host.Now() << "\nsecond game score " << run.state().score
-          << "\nsecond game frames " << second_game_frames << '\n';
+          << "\nsecond game frames " << golden.second_game_frames << '\n';
   for (std::size_t i : {title, instructions, explosion, game_over, second_game_over})
     summary << "screen at " << shown[i].time << " frame " << shown[i].frame << '\n';
   ExpectGolden("summary.txt", summary.str());
   // What makes the recording worth having: the first game earned bonuses.
   EXPECT_GE(run.End(594).state.bonus_count, 1);
-}
-
-TEST_F(GoldenGame, TheRunsReplayIsKeptWithTheGoldenGames) {
-  platform::Replay recorded;
-  recorder.on_game_over = [&](const platform::RecordedGame& g) { recorded.games.push_back(g); };
-  ASSERT_EQ(run.Run(), Ended::kExit);
-  ASSERT_EQ(recorded.games.size(), 2u);
-  EXPECT_EQ(recorded.games[1].score, static_cast<long>(run.state().score));
-  ExpectGolden("golden_two_games.replay", platform::WriteReplay(recorded), kGamesDir / "format-2");
-  ExpectKeptFormatOne(kGamesDir / "golden_two_games.replay", recorded.games);
 }
 
 }  // namespace

@@ -10,14 +10,14 @@
 // review the diff first. The format-1 files are never rewritten.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "app/replay/game_recorder.h"
 #include "app/replay/replay_game.h"
 #include "tests/app/replay/kept_format_one.h"
 #include "tests/app/replay/recorded_run.h"
+#include "tests/game/two_golden_games.h"
+#include "tests/support/golden_file.h"
 
 namespace korvand::testing {
 namespace {
@@ -33,33 +33,26 @@ const std::filesystem::path kGamesDir =
     std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "games";
 const std::filesystem::path kFormatTwoDir = kGamesDir / "format-2";
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Compares the run's recording with tests/games/format-2/<name>.replay, or
-// rewrites it, and with the format-1 tests/games/<name>.replay.
-void ExpectRecording(const std::string& name, const RecordedRun& run) {
-  const std::string text = platform::WriteReplay({run.games});
+// Compares the recording of `games` with tests/games/format-2/<name>.replay,
+// or rewrites it, and with the format-1 tests/games/<name>.replay; each game
+// replays as recorded.
+void ExpectRecording(const std::string& name, const std::vector<platform::RecordedGame>& games) {
+  const std::string text = platform::WriteReplay({games});
   ASSERT_TRUE(text.starts_with("korvand-replay 2\n"));
-  const std::filesystem::path path = kFormatTwoDir / (name + ".replay");
-  ExpectKeptFormatOne(kGamesDir / (name + ".replay"), run.games);
-  const char* flag = std::getenv("KORVAND_REGENERATE_GOLDEN");
-  if (flag != nullptr && std::string(flag) == "1") {
-    std::filesystem::create_directories(kFormatTwoDir);
-    std::ofstream(path, std::ios::binary) << text;
+  ExpectKeptFormatOne(kGamesDir / (name + ".replay"), games);
+  test_support::ExpectGolden(kFormatTwoDir / (name + ".replay"), text,
+                             "the games no longer play as recorded in");
+  if (test_support::RegeneratingGolden())
     return;
-  }
-  ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
-  EXPECT_EQ(ReadFile(path), text) << "the games no longer play as " << path << " recorded";
-  for (const platform::RecordedGame& game : run.games) {
+  for (const platform::RecordedGame& game : games) {
     hosts::ScriptedHost host;
     const replay::ReplayOutcome outcome = replay::ReplayGame(host, game);
     EXPECT_TRUE(outcome.matched) << name << ": " << outcome.difference;
   }
+}
+
+void ExpectRecording(const std::string& name, const RecordedRun& run) {
+  ExpectRecording(name, run.games);
 }
 
 bool ExplosionShown(const Screen& screen) {
@@ -170,6 +163,20 @@ TEST(GoldenGames, AltKeysWithKeysTypedAheadIntoTheQuestion) {
   EXPECT_EQ(run.games[1].carried.keyboard.buffered,
             std::vector<platform::Key>{platform::keys::kEnter});
   ExpectRecording("alt_keys_typed_ahead", run);
+}
+
+// The game suite's golden run (tests/game/golden_game_test.cpp), recorded:
+// its two games as kept.
+TEST(GoldenGames, TheGoldenRunsTwoGames) {
+  TwoGoldenGames golden;
+  Harness& run = golden.run;
+  replay::GameRecorder recorder{run.platform, run.game, {}};
+  std::vector<platform::RecordedGame> games;
+  recorder.on_game_over = [&](const platform::RecordedGame& g) { games.push_back(g); };
+  ASSERT_EQ(run.Run(), Ended::kExit);
+  ASSERT_EQ(games.size(), 2u);
+  EXPECT_EQ(games[1].score, static_cast<long>(run.state().score));
+  ExpectRecording("golden_two_games", games);
 }
 
 }  // namespace
