@@ -108,7 +108,9 @@ soak:
 # reader under libFuzzer, each for 60 s on a
 # fresh copy of its seed corpus; a crashing input lands in build-fuzz/ as
 # crash-<hash>, and ./build-fuzz/fuzz/<target> <file> replays it.
-FUZZ_TARGETS := key_decoder_fuzz line_input_fuzz replay_reader_fuzz scores_reader_fuzz
+# Every target has its seed corpus in fuzz/corpus/<target>/, so the
+# corpus folders name the targets.
+FUZZ_TARGETS := $(sort $(notdir $(wildcard fuzz/corpus/*)))
 
 fuzz:
 	@$(ENSURE) clang libclang-rt-14-dev
