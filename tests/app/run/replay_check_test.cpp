@@ -3,36 +3,16 @@
 // no replay named, and the one wording of each outcome.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/run/replay_check.h"
+#include "tests/app/run/golden_replays.h"
 
 namespace korvand::run {
 namespace {
 
 using Verdict = GameCheck::Verdict;
-
-std::string GoldenGame(const std::string& name) {
-  const auto path =
-      std::filesystem::path(KORVAND_SOURCE_DIR) / "tests" / "games" / (name + ".replay");
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// A golden game with one thing of its record changed.
-std::string Changed(const std::string& name, const std::function<void(platform::Replay&)>& change) {
-  platform::ReplayReading reading = platform::ReadReplay(GoldenGame(name));
-  EXPECT_TRUE(reading.replay) << name;
-  if (!reading.replay)
-    return {};
-  change(*reading.replay);
-  return platform::WriteReplay(*reading.replay);
-}
 
 struct Expected {
   Verdict verdict;
