@@ -1,4 +1,4 @@
-// Whole games on the scripted host, from StartGame to the game-over
+// Whole games on the scripted host, from their set-up to the game-over
 // question, unpaced: the time per game and per frame.
 #include <benchmark/benchmark.h>
 

@@ -24,13 +24,16 @@ struct ScriptedRun {
   // in the foreground music's waits.
   explicit ScriptedRun(int fps = 0) : platform(host, {.frames_per_second = fps}), game(platform) {}
 
-  // One game from StartGame until it is left (the clock's end or F1); the
-  // instructions' prompt is answered at once.
+  // One game as the game plays it, from its set-up until its game-over
+  // question shows (after the clock's end or F1); the instructions' prompt
+  // is answered at once.
   void PlayOneGame() {
+    struct QuestionShown {};
     host.TypeAt(0, "\r");
+    host.OnGameOverShown([](float) { throw QuestionShown{}; });
     try {
-      game::StartGame(game);
-    } catch (const game::LeaveGame&) {
+      game::PlayGame(game);
+    } catch (const QuestionShown&) {
     }
   }
 
