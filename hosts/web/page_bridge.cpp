@@ -2,43 +2,44 @@
 
 #include <emscripten.h>
 
-// Each waits through Asyncify: the module unwinds, the game worker's event
+// The page's calls are the game worker's `page` object, handed to the
+// module's factory. Each waits through Asyncify: the module unwinds, the game worker's event
 // loop runs, and its callback rewinds the module where it stopped. (The bodies are JavaScript,
 // which the C++ formatter would break.)
 // clang-format off
 EM_JS(void, korvand_page_show, (const void* cells, const void* changed, int count, int row, int col, int visible, const char* name), {
-  KorvandPage.show(HEAPU8, cells, changed, count, row, col, visible !== 0, name ? UTF8ToString(name) : null);
+  Module.page.show(HEAPU8, cells, changed, count, row, col, visible !== 0, name ? UTF8ToString(name) : null);
 });
-EM_JS(double, korvand_page_now, (), { return KorvandPage.now(); });
-EM_JS(double, korvand_page_time_of_day, (), { return KorvandPage.timeOfDay(); });
+EM_JS(double, korvand_page_now, (), { return Module.page.now(); });
+EM_JS(double, korvand_page_time_of_day, (), { return Module.page.timeOfDay(); });
 EM_JS(int, korvand_page_take_input, (unsigned char* bytes, int capacity), {
-  return KorvandPage.takeInput(HEAPU8, bytes, capacity);
+  return Module.page.takeInput(HEAPU8, bytes, capacity);
 });
 EM_JS(void, korvand_page_wait, (double micros), {
-  return Asyncify.handleSleep(function(wakeUp) { KorvandPage.wait(micros, wakeUp); });
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.wait(micros, wakeUp); });
 });
 EM_JS(void, korvand_page_tone, (double start, double length, int frequency), {
-  KorvandPage.tone(start, length, frequency);
+  Module.page.tone(start, length, frequency);
 });
-EM_JS(void, korvand_page_sound_stop, (double at), { KorvandPage.soundStop(at); });
+EM_JS(void, korvand_page_sound_stop, (double at), { Module.page.soundStop(at); });
 EM_JS(void, korvand_page_report_fatal, (const char* report), {
   const text = UTF8ToString(report);
-  return Asyncify.handleSleep(function(wakeUp) { KorvandPage.reportFatal(text, wakeUp); });
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.reportFatal(text, wakeUp); });
 });
 EM_JS(int, korvand_page_await_replay, (), {
-  return Asyncify.handleSleep(function(wakeUp) { KorvandPage.awaitReplay(wakeUp); });
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.awaitNextRun(wakeUp); });
 });
 EM_JS(void, korvand_page_keep_game, (int score, double frames, const char* options, const char* replay), {
-  KorvandPage.keepGame(score, frames, UTF8ToString(options), UTF8ToString(replay));
+  Module.page.keepGame(score, frames, UTF8ToString(options), UTF8ToString(replay));
 });
-EM_JS(int, korvand_page_offered_replay_size, (), { return KorvandPage.offeredReplaySize(); });
+EM_JS(int, korvand_page_offered_replay_size, (), { return Module.page.offeredReplaySize(); });
 EM_JS(void, korvand_page_take_offered_replay, (char* bytes, int size, char* name, int capacity), {
-  KorvandPage.takeOfferedReplay(HEAPU8, bytes, size, (text) => stringToUTF8(text, name, capacity));
+  Module.page.takeOfferedReplay(HEAPU8, bytes, size, (text) => stringToUTF8(text, name, capacity));
 });
-EM_JS(void, korvand_page_showing_replay, (int showing), { KorvandPage.showingReplay(showing !== 0); });
-EM_JS(void, korvand_page_tell, (const char* text), { KorvandPage.tell(UTF8ToString(text)); });
+EM_JS(void, korvand_page_showing_replay, (int showing), { Module.page.showingReplay(showing !== 0); });
+EM_JS(void, korvand_page_tell, (const char* text), { Module.page.tell(UTF8ToString(text)); });
 EM_JS(void, korvand_page_query, (char* text, int capacity), {
-  stringToUTF8(KorvandPage.query(), text, capacity);
+  stringToUTF8(Module.page.query(), text, capacity);
 });
 // clang-format on
 

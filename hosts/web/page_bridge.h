@@ -1,5 +1,5 @@
 // The calls from the module into the game worker's script
-// (page/game_worker.js, the global KorvandPage). Times are in microseconds
+// (page/game_worker.js, its `page` object). Times are in microseconds
 // on the page's game clock, which stands still while the tab is hidden.
 #pragma once
 

@@ -1,7 +1,8 @@
 // The page's hall of fame in headless Chromium: each game played to its end
-// kept in local storage with its replay, which the terminal program checks
-// as recorded; the list of best games and its downloads; replay files
-// dropped or chosen, shown at their own pace, and files that are none.
+// kept in IndexedDB with its replay, which the terminal program checks as
+// recorded; the list of best games and its downloads; tables an earlier
+// page kept in local storage; replay files dropped or chosen, shown at
+// their own pace, and files that are none.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -11,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  pageSuite, screenIs, rows, startPlaying, playAgain, waitFor, workerSaid, picturesStop,
+  pageSuite, screenIs, rows, startPlaying, waitFor, picturesStop,
 } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -21,15 +22,9 @@ const noBinary = existsSync(binary) ? false
   : `there is no native korvand at ${binary} (KORVAND_BINARY names it)`;
 const { skip, withPage: withOpenedPage } = pageSuite();
 
-// Before the page's own scripts: a stored value, or a storage that is full.
+// Before the page's own scripts: a value an earlier page kept in local storage.
 function seedPage(seed) {
-  if (seed.full) {
-    Storage.prototype.setItem = () => {
-      throw new DOMException('the quota is exceeded', 'QuotaExceededError');
-    };
-  } else {
-    localStorage.setItem(seed.key, seed.value);
-  }
+  localStorage.setItem(seed.key, seed.value);
 }
 
 // Muted unless asked; `seed` goes into local storage before the page starts.
@@ -50,7 +45,9 @@ async function playToGameOver(page, shots = 0) {
 }
 
 const scores = (page) => page.evaluate(() => window.korvand.scores());
-const storedTable = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('korvand.scores')));
+// Waits until the hall of fame has dealt with `count` ended games, kept or not.
+const settled = (page, count, what) =>
+  waitFor(page, what, (n) => window.korvand.offersSettled() >= n, count);
 
 function runNative(args) {
   return new Promise((resolve) => {
@@ -73,12 +70,12 @@ async function withTempFile(name, text, body) {
 test('a game played to its end is kept, and the terminal program checks its replay', { skip },
   (t) => withPage({ query: '?mute&fps=20' }, async (page) => {
     const shown = await playToGameOver(page, 3);
-    await waitFor(page, 'one game kept', () => window.korvand.scores().length === 1);
+    await settled(page, 1, 'the game kept');
     const [kept] = await scores(page);
-    assert.equal(kept.rank, 1);
+    assert.deepEqual(Object.keys(kept), ['score', 'ended_at', 'frames', 'options', 'replay']);
     assert.equal(kept.score, shown);
     assert.equal(kept.options, '--fps 20');
-    assert.match(kept.ended, /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
+    assert.match(kept.ended_at, /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
     assert.ok(kept.frames > 20, `${kept.frames} frames`);
     const replay = await page.evaluate(() => window.korvand.replay(1));
     assert.match(replay, /^korvand-replay 2\ngame\noptions fps 20 alt-keys off\n/);
@@ -105,7 +102,7 @@ test('the best games are listed by a button, each replay downloaded as a file', 
     assert.equal(await page.isVisible('#best'), false);
     await page.focus('#screen');
     await playToGameOver(page);
-    await waitFor(page, 'one game kept', () => window.korvand.scores().length === 1);
+    await settled(page, 1, 'the game kept');
     // By keyboard: the button, then the list's first link; Escape closes it.
     await page.focus('#best-button');
     await page.keyboard.press('Enter');
@@ -113,7 +110,7 @@ test('the best games are listed by a button, each replay downloaded as a file', 
     const [kept] = await scores(page);
     const cells = await page.$$eval('#best tbody tr', (trs) =>
       trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
-    assert.deepEqual(cells, [['1', '0', kept.ended, String(kept.frames), 'Download']]);
+    assert.deepEqual(cells, [['1', '0', kept.ended_at, String(kept.frames), '', 'Download']]);
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Download');
     const [download] = await Promise.all([page.waitForEvent('download'),
       page.keyboard.press('Enter')]);
@@ -153,10 +150,13 @@ for (const { name, seeded, ranks, told } of [
     withPage({ seed: { key: 'korvand.scores', value: seeded } }, async (page) => {
       await playToGameOver(page);
       // Offered as soon as the question waits for its answer.
-      await workerSaid(page, 'kept', 1, 'the game offered to the hall of fame');
-      const games = (await storedTable(page)).games;
+      await settled(page, 1, 'the game offered to the hall of fame');
+      const games = await scores(page);
       assert.deepEqual(games.map((game) => (game.replay.startsWith('seeded') ? game.replay : 'new')),
         ranks);
+      // Moved in the shared form, and out of local storage.
+      assert.ok(games.every((game) => typeof game.ended_at === 'string' && !('ended' in game)));
+      assert.equal(await page.evaluate(() => localStorage.getItem('korvand.scores')), null);
       if (told) {
         assert.match(await page.textContent('#message'), told);
         const aside = await page.evaluate(() => Object.keys(localStorage)
@@ -168,20 +168,6 @@ for (const { name, seeded, ranks, told } of [
       }
     }));
 }
-
-test('a full storage leaves the game playing and says once that the score was not kept', { skip },
-  () => withPage({ seed: { full: true } }, async (page) => {
-    await playToGameOver(page);
-    await page.waitForSelector('#message:not([hidden])');
-    const said = await page.textContent('#message');
-    assert.match(said, /The score was not kept: the browser's storage is full or refused it \(QuotaExceededError\)/);
-    await page.evaluate(() => { document.getElementById('message').textContent = ''; });
-    await playAgain(page);
-    await page.keyboard.press('F1');
-    await screenIs(page, 'game-over');
-    await workerSaid(page, 'kept', 2, 'the second game offered to the hall of fame');
-    assert.equal(await page.textContent('#message'), '', 'told only once');
-  }));
 
 // Hands `text` to the page as a file named `name` dropped on the canvas.
 async function dropFile(page, name, text) {
@@ -225,7 +211,7 @@ test('a dropped replay plays back at its own pace to its recorded score', { skip
     assert.equal(await page.textContent('#notice-text'), 'The replay has ended.');
     assert.equal(await page.isVisible('#message'), false, 'it played as recorded');
     assert.equal(await page.evaluate(() => window.korvand.showingReplay()), false);
-    await page.click('#replay');
+    await page.click('#play-again');
     await waitFor(page, 'a fresh title', () => window.korvand.screen() === 'title' &&
       window.korvand.rows()[21].includes('P R E S S'));
     assert.deepEqual(await page.evaluate(() => window.korvand.scores()), [], 'a replay is no game kept');
@@ -233,6 +219,7 @@ test('a dropped replay plays back at its own pace to its recorded score', { skip
 
 test('Space pauses a shown replay and Escape ends it, even dropped during a game', { skip }, () =>
   withPage({}, async (page) => {
+    page.on('dialog', (dialog) => dialog.accept());  // yes, end the game for the replay
     await startPlaying(page);
     const text = await readFile(join(gamesDir, 'plain.replay'), 'utf8');
     await dropFile(page, 'plain.replay', text);
@@ -262,6 +249,7 @@ for (const { name, text, said } of [
 ]) {
   test(`${name} is told of on the page, and the game goes on`, { skip }, () =>
     withPage({}, async (page) => {
+      page.on('dialog', (dialog) => dialog.accept());  // yes, end the game for the replay
       await startPlaying(page);
       await page.setInputFiles('#replay-file', { name: 'notes.replay', mimeType: 'text/plain',
         buffer: Buffer.from(text) });
@@ -283,5 +271,5 @@ test('a damaged golden game is told of, dropped at the end of the program', { sk
     await page.waitForSelector('#message:not([hidden])');
     assert.match(await page.textContent('#message'), /^plain\.replay is damaged: /);
     assert.equal(await page.evaluate(() => window.korvand.screen()), 'ended');
-    assert.equal(await page.isVisible('#replay'), true);
+    assert.equal(await page.isVisible('#play-again'), true);
   }));

@@ -166,9 +166,9 @@ test('F1 ends the game; "y" plays again and "n" ends the program', { skip }, () 
     await page.keyboard.type('n');
     await page.keyboard.press('Enter');
     await screenIs(page, 'ended');
-    assert.equal(await page.isVisible('#replay'), true);
+    assert.equal(await page.isVisible('#play-again'), true);
     assert.match(await page.textContent('#notice-text'), /ended/);
-    await page.click('#replay');
+    await page.click('#play-again');
     await waitFor(page, 'a fresh title', () => window.korvand.screen() === 'title' &&
       window.korvand.rows()[21].includes('P R E S S'));
   }));

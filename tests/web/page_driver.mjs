@@ -61,9 +61,10 @@ export const workerSaid = (page, type, count, what) =>
 
 // `drawOnPage` takes away the browser's way of handing a canvas to a worker,
 // as an older browser lacks it, so the page draws on its own thread; `init`
-// ({ script, arg }) runs in the page before its own scripts.
+// ({ script, arg }) runs in the page before its own scripts; `probe` adds the
+// timing probes to window.korvand (?probe).
 export async function openPage(browser, url,
-  { query = '', touch = false, viewport, drawOnPage = false, init } = {}) {
+  { query = '', touch = false, viewport, drawOnPage = false, init, probe = true } = {}) {
   const context = await browser.newContext({
     hasTouch: touch, isMobile: touch, viewport: viewport ?? { width: 1280, height: 720 },
   });
@@ -76,7 +77,8 @@ export async function openPage(browser, url,
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(url + query);
+  const probed = probe ? `${query}${query ? '&' : '?'}probe` : query;
+  await page.goto(url + probed);
   await waitFor(page, 'the title\'s "P R E S S" line',
     () => window.korvand && window.korvand.rows()[21].includes('P R E S S'));
   await pictureSettled(page);

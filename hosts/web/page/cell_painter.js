@@ -1,37 +1,81 @@
-'use strict';
 // Draws the 80 x 25 cells on a canvas, and makes them blink: in the game
 // worker on the canvas the page handed over (so neither the drawing nor
 // the canvas's frames cost the page's own thread), or on the page itself
 // where a canvas cannot be handed over. Blocks, shades and lines are
 // rectangles, so no font decides their shape.
-function createCellPainter(canvas, newCanvas) {
-  const COLUMNS = 80;
-  const ROWS = 25;
+import { COLUMNS, ROWS, CELLS } from './protocol.js';
+
+// Draws the cells of `store` (a CellStore) on `canvas`; `newCanvas(width,
+// height)` makes the canvases that hold each glyph.
+export function createCellPainter(canvas, newCanvas, store) {
   const BLINK_MILLIS = 267;
   // The display's sixteen colours, in its own order.
-  const PALETTE = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500',
-    '#aaaaaa', '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55',
-    '#ffffff'];
+  const PALETTE = [
+    '#000000',
+    '#0000aa',
+    '#00aa00',
+    '#00aaaa',
+    '#aa0000',
+    '#aa00aa',
+    '#aa5500',
+    '#aaaaaa',
+    '#555555',
+    '#5555ff',
+    '#55ff55',
+    '#55ffff',
+    '#ff5555',
+    '#ff55ff',
+    '#ffff55',
+    '#ffffff',
+  ];
   // Box-drawing characters as the weight of their arms (0 none, 1 single,
   // 2 double), left, right, up, down.
   const BOX_ARMS = {
-    0x2500: '1100', 0x2502: '0011', 0x250c: '0101', 0x2510: '1001', 0x2514: '0110',
-    0x2518: '1010', 0x251c: '0111', 0x2524: '1011', 0x252c: '1101', 0x2534: '1110',
-    0x253c: '1111', 0x2550: '2200', 0x2551: '0022', 0x2552: '0201', 0x2553: '0102',
-    0x2554: '0202', 0x2555: '2001', 0x2556: '1002', 0x2557: '2002', 0x2558: '0210',
-    0x2559: '0120', 0x255a: '0220', 0x255b: '2010', 0x255c: '1020', 0x255d: '2020',
-    0x255e: '0211', 0x255f: '0122', 0x2560: '0222', 0x2561: '2011', 0x2562: '1022',
-    0x2563: '2022', 0x2564: '2201', 0x2565: '1102', 0x2566: '2202', 0x2567: '2210',
-    0x2568: '1120', 0x2569: '2220', 0x256a: '2211', 0x256b: '1122', 0x256c: '2222',
+    0x2500: '1100',
+    0x2502: '0011',
+    0x250c: '0101',
+    0x2510: '1001',
+    0x2514: '0110',
+    0x2518: '1010',
+    0x251c: '0111',
+    0x2524: '1011',
+    0x252c: '1101',
+    0x2534: '1110',
+    0x253c: '1111',
+    0x2550: '2200',
+    0x2551: '0022',
+    0x2552: '0201',
+    0x2553: '0102',
+    0x2554: '0202',
+    0x2555: '2001',
+    0x2556: '1002',
+    0x2557: '2002',
+    0x2558: '0210',
+    0x2559: '0120',
+    0x255a: '0220',
+    0x255b: '2010',
+    0x255c: '1020',
+    0x255d: '2020',
+    0x255e: '0211',
+    0x255f: '0122',
+    0x2560: '0222',
+    0x2561: '2011',
+    0x2562: '1022',
+    0x2563: '2022',
+    0x2564: '2201',
+    0x2565: '1102',
+    0x2566: '2202',
+    0x2567: '2210',
+    0x2568: '1120',
+    0x2569: '2220',
+    0x256a: '2211',
+    0x256b: '1122',
+    0x256c: '2222',
   };
   const SHADES = { 0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75 };
 
   const context2d = canvas.getContext('2d', { alpha: false });
-  const chars = new Uint32Array(COLUMNS * ROWS).fill(32);
-  const foregrounds = new Uint8Array(COLUMNS * ROWS).fill(7);
-  const backgrounds = new Uint8Array(COLUMNS * ROWS);
-  const blinks = new Uint8Array(COLUMNS * ROWS);
-  let blinkingCells = 0;
+  const { chars, foregrounds, backgrounds, blinks } = store;
   const cursor = { row: 1, col: 1, visible: false };
   let cellWidth = 8;
   let cellHeight = 16;
@@ -62,16 +106,25 @@ function createCellPainter(canvas, newCanvas) {
   function drawGlyph(g, code) {
     const half = cellHeight / 2;
     switch (code) {
-      case 0x2588: g.fillRect(0, 0, cellWidth, cellHeight); return;
-      case 0x2584: g.fillRect(0, half, cellWidth, half); return;
-      case 0x2580: g.fillRect(0, 0, cellWidth, half); return;
-      case 0x258c: g.fillRect(0, 0, Math.ceil(cellWidth / 2), cellHeight); return;
+      case 0x2588:
+        g.fillRect(0, 0, cellWidth, cellHeight);
+        return;
+      case 0x2584:
+        g.fillRect(0, half, cellWidth, half);
+        return;
+      case 0x2580:
+        g.fillRect(0, 0, cellWidth, half);
+        return;
+      case 0x258c:
+        g.fillRect(0, 0, Math.ceil(cellWidth / 2), cellHeight);
+        return;
       case 0x2590: {
         const left = Math.floor(cellWidth / 2);
         g.fillRect(left, 0, cellWidth - left, cellHeight);
         return;
       }
-      default: break;
+      default:
+        break;
     }
     if (code in SHADES) {
       g.globalAlpha = SHADES[code];
@@ -121,7 +174,7 @@ function createCellPainter(canvas, newCanvas) {
   }
 
   function drawBlinking() {
-    for (let i = 0; i < COLUMNS * ROWS; ++i) {
+    for (let i = 0; i < CELLS; ++i) {
       if (blinks[i]) drawCell(i);
     }
     if (cursor.visible) drawCell(cursorIndex());
@@ -129,7 +182,7 @@ function createCellPainter(canvas, newCanvas) {
 
   // The blink runs only while something blinks and the page shows.
   function updateBlinkTimer() {
-    const wanted = showing && (cursor.visible || blinkingCells > 0);
+    const wanted = showing && (cursor.visible || store.blinking > 0);
     if (wanted && blinkTimer === null) {
       blinkTimer = setInterval(() => {
         blinkHidden = !blinkHidden;
@@ -150,27 +203,16 @@ function createCellPainter(canvas, newCanvas) {
       canvas.width = COLUMNS * cellWidth;
       canvas.height = ROWS * cellHeight;
       glyphs.clear();
-      for (let i = 0; i < COLUMNS * ROWS; ++i) drawCell(i);
+      for (let i = 0; i < CELLS; ++i) drawCell(i);
     },
-    // `changes` holds three numbers a changed cell: its index (row * 80 +
-    // column, from 0), its character, and its foreground, background and
-    // blink as the bytes of one number, lowest first.
-    update(changes, row, col, visible) {
+    // Stores a picture's changes (protocol.js) and the cursor (row and
+    // column from 1), and draws what they changed.
+    update(changes, { row, col, visible }) {
       const oldCursor = cursorIndex();
       const cursorMoved = cursor.row !== row || cursor.col !== col || cursor.visible !== visible;
       Object.assign(cursor, { row, col, visible });
       if (cursorMoved) drawCell(oldCursor);
-      for (let k = 0; k < changes.length; k += 3) {
-        const i = changes[k];
-        const colours = changes[k + 2];
-        const blink = (colours >>> 16) & 1;
-        blinkingCells += blink - blinks[i];
-        chars[i] = changes[k + 1];
-        foregrounds[i] = colours & 0xff;
-        backgrounds[i] = (colours >>> 8) & 0xff;
-        blinks[i] = blink;
-        drawCell(i);
-      }
+      store.apply(changes, drawCell);
       if (cursorMoved) drawCell(cursorIndex());
       updateBlinkTimer();
     },

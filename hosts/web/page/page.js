@@ -1,177 +1,167 @@
-'use strict';
 // The page around the game worker (game_worker.js, where the game's module
 // runs and draws): it turns key events and touch buttons into the bytes a
 // terminal sends, holds the game clock while the tab is hidden, keeps the
 // cells of each picture for window.korvand and the aria-live top line,
 // draws them itself where the canvas cannot go to the worker, passes the
-// tones to the audio worklet and shows the game's notices. Each game played
-// to its end goes to the hall of fame (hall_of_fame.js), listed as "Best
-// games" with its replay to download; a replay file dropped on the page or
-// chosen is handed to the worker, which shows it.
-(() => {
-  const COLUMNS = 80;
-  const ROWS = 25;
-  // What an xterm sends for the keys the game reads.
-  const KEY_BYTES = {
-    F1: '\x1bOP', F10: '\x1b[21~', ArrowUp: '\x1b[A', ArrowDown: '\x1b[B',
-    ArrowRight: '\x1b[C', ArrowLeft: '\x1b[D', Home: '\x1b[H', End: '\x1b[F',
-    Insert: '\x1b[2~', Delete: '\x1b[3~', PageUp: '\x1b[5~', PageDown: '\x1b[6~',
-    Enter: '\r', Backspace: '\x7f', Escape: '\x1b',
-  };
-  const params = new URLSearchParams(location.search);
-  const canvas = document.getElementById('screen');
-  const stage = document.getElementById('stage');
-  const statusLine = document.getElementById('status');
-  const notice = document.getElementById('notice');
-  const noticeText = document.getElementById('notice-text');
-  const replayButton = document.getElementById('replay');
-  const muteButton = document.getElementById('mute');
-  const message = document.getElementById('message');
-  const best = document.getElementById('best');
-  const bestButton = document.getElementById('best-button');
-  const replayFile = document.getElementById('replay-file');
-  // The largest file taken as a replay: hours of play, well within the module's memory.
-  const LARGEST_REPLAY = 4 * 1024 * 1024;
+// tones to the sound and shows the game's notices. Each game played to its
+// end goes to the hall of fame, listed as "Best games"; a replay file
+// dropped on the page or chosen is handed to the worker, which shows it.
+import { BestGames } from './best_games.js';
+import { createCellPainter } from './cell_painter.js';
+import { CellStore } from './cell_store.js';
+import { GameClock } from './game_clock.js';
+import { localTimeText, openHallOfFame } from './hall_of_fame.js';
+import { KEY_BYTES, bytesOfKey } from './keys.js';
+import { PageState, runningState } from './page_state.js';
+import { COLUMNS, ROWS, ToPage, ToWorker } from './protocol.js';
+import { Sound } from './sound.js';
 
-  const chars = new Uint32Array(COLUMNS * ROWS).fill(32);
-  const foregrounds = new Uint8Array(COLUMNS * ROWS).fill(7);
-  const backgrounds = new Uint8Array(COLUMNS * ROWS);
-  const blinks = new Uint8Array(COLUMNS * ROWS);
-  let screenName = 'title';
-  let ended = false;
-  let showingReplay = false;
-  let replayShown = false;  // the program that ended last showed a replay
+const params = new URLSearchParams(location.search);
+const element = (id) => document.getElementById(id);
+const canvas = element('screen');
+const stage = element('stage');
+const statusLine = element('status');
+const notice = element('notice');
+const noticeText = element('notice-text');
+const playAgainButton = element('play-again');
+const muteButton = element('mute');
+const message = element('message');
+const bestButton = element('best-button');
+const replayFile = element('replay-file');
+// The largest file taken as a replay: hours of play, well within the module's memory.
+const LARGEST_REPLAY = 4 * 1024 * 1024;
 
-  let onFatalKey = null;
-  let onReplay = null;
+const cells = new CellStore();
+let state = PageState.TITLE;
+let screenName = 'title';
+let lastShown = 'game'; // what the program showed last: 'game' or 'replay'
 
-  // The game clock: the page's monotonic clock less the time spent hidden.
-  let pausedMillis = 0;
-  let hiddenSince = document.hidden ? performance.now() : null;
-  const gameMillisAt = (millis) => millis - pausedMillis;
-  const gameMillis = () => gameMillisAt(hiddenSince ?? performance.now());
+const clock = new GameClock(() => performance.now());
+if (document.hidden) clock.hide();
+const sound = new Sound(clock, { disabled: params.has('mute') });
+const probing = params.has('probe');
+const tones = [];
+const shows = [];
+let firstPainted = null; // the page time when the first picture was drawn
 
-  const tones = [];
-  const shows = [];
-  let firstPainted = null;  // the page time when the first picture was drawn
-  let audio = null;
+// The worker draws on the canvas where it can be handed over to it; else
+// the page draws each picture itself.
+const game = new Worker('game_worker.js', { type: 'module' });
+const send = (type, fields = {}, transfer = []) => game.postMessage({ type, ...fields }, transfer);
+const handOver = typeof canvas.transferControlToOffscreen === 'function';
+const offscreen = handOver ? canvas.transferControlToOffscreen() : null;
+const painter = handOver
+  ? {
+      resize: (cellWidth, cellHeight) => send(ToWorker.RESIZE, { cellWidth, cellHeight }),
+      update: (changes) => cells.apply(changes),
+      setShowing: () => {},
+    }
+  : createCellPainter(
+      canvas,
+      (width, height) => Object.assign(document.createElement('canvas'), { width, height }),
+      cells,
+    );
+send(
+  ToWorker.START,
+  {
+    canvas: offscreen,
+    query: location.search.replace(/^\?/, ''),
+    pageOrigin: performance.timeOrigin,
+    clock: clock.state(),
+  },
+  offscreen ? [offscreen] : [],
+);
 
-  // The worker draws on the canvas where it can be handed over to it;
-  // else the page draws each picture itself.
-  const game = new Worker('game_worker.js');
-  const handOver = typeof canvas.transferControlToOffscreen === 'function';
-  const offscreen = handOver ? canvas.transferControlToOffscreen() : null;
-  const painter = handOver ? {
-    resize: (cellWidth, cellHeight) => game.postMessage({ type: 'resize', cellWidth, cellHeight }),
-    update: () => {},
-    setShowing: () => {},
-  } : createCellPainter(canvas, (width, height) => {
-    const image = document.createElement('canvas');
-    image.width = width;
-    image.height = height;
-    return image;
-  });
-  game.postMessage({ type: 'start', canvas: offscreen, query: location.search.replace(/^\?/, ''),
-    pageOrigin: performance.timeOrigin, pausedMillis, hiddenSince }, offscreen ? [offscreen] : []);
+function layout() {
+  const ratio = window.devicePixelRatio || 1;
+  const box = stage.getBoundingClientRect();
+  // Whole device pixels per cell, two high for one wide, so every edge is crisp.
+  const unit = Math.max(
+    1,
+    Math.floor(Math.min((box.width * ratio) / COLUMNS, (box.height * ratio) / (ROWS * 2))),
+  );
+  canvas.style.width = `${(COLUMNS * unit) / ratio}px`;
+  canvas.style.height = `${(ROWS * 2 * unit) / ratio}px`;
+  painter.resize(unit, 2 * unit);
+}
 
-  function layout() {
-    const ratio = window.devicePixelRatio || 1;
-    const box = stage.getBoundingClientRect();
-    // Whole device pixels per cell, two high for one wide, so every edge is crisp.
-    const unit = Math.max(1, Math.floor(Math.min(box.width * ratio / COLUMNS,
-      box.height * ratio / (ROWS * 2))));
-    canvas.style.width = `${(COLUMNS * unit) / ratio}px`;
-    canvas.style.height = `${(ROWS * 2 * unit) / ratio}px`;
-    painter.resize(unit, 2 * unit);
-  }
+// The screen's name as the page shows it: the game's, or the program's end.
+const shownScreen = () => (state === PageState.ENDED ? 'ended' : screenName);
 
-  function rowText(row) {
-    return String.fromCodePoint(...chars.subarray((row - 1) * COLUMNS, row * COLUMNS));
-  }
+function setState(next) {
+  state = next;
+  // An attribute set anew restyles the page even when its value is the same.
+  if (document.body.dataset.screen !== shownScreen()) document.body.dataset.screen = shownScreen();
+  if (document.body.dataset.state !== state) document.body.dataset.state = state;
+}
 
-  function setScreenName(name) {
+function updateStatusLine() {
+  const topLine = screenName === 'play' ? cells.rowText(1).trim().replace(/\s+/g, ' ') : '';
+  if (statusLine.textContent !== topLine) statusLine.textContent = topLine;
+}
+
+// A picture from the game (protocol.js).
+function show({ changes, cursor, name, at }) {
+  let topLineChanged = false;
+  for (let k = 0; k < changes.length && !topLineChanged; k += 3)
+    topLineChanged = changes[k] < COLUMNS;
+  painter.update(changes, cursor);
+  if (!handOver) firstPainted ??= performance.now();
+  if (name !== null) {
     screenName = name;
-    const shown = ended ? 'ended' : name;
-    // An attribute set anew restyles the page even when its value is the same.
-    if (document.body.dataset.screen !== shown) document.body.dataset.screen = shown;
+    if (state === PageState.TITLE || state === PageState.PLAYING) setState(runningState(name));
+    else setState(state);
   }
+  if (topLineChanged || name !== null) updateStatusLine();
+  if (probing && shows.length < 100000) shows.push(at);
+}
 
-  function updateStatusLine() {
-    const topLine = screenName === 'play' ? rowText(1).trim().replace(/\s+/g, ' ') : '';
-    if (statusLine.textContent !== topLine) statusLine.textContent = topLine;
-  }
+function showNotice(text, withPlayAgain) {
+  noticeText.textContent = text;
+  playAgainButton.hidden = !withPlayAgain;
+  notice.hidden = false;
+  if (withPlayAgain) playAgainButton.focus();
+}
 
-  // A picture from the game: three numbers a changed cell (its index, its
-  // character, its colours and blink as bytes, lowest first).
-  function show({ changes, row, col, visible, name, at }) {
-    let topLineChanged = false;
-    for (let k = 0; k < changes.length; k += 3) {
-      const i = changes[k];
-      const colours = changes[k + 2];
-      chars[i] = changes[k + 1];
-      foregrounds[i] = colours & 0xff;
-      backgrounds[i] = (colours >>> 8) & 0xff;
-      blinks[i] = (colours >>> 16) & 0xff;
-      topLineChanged ||= i < COLUMNS;
-    }
-    if (!handOver) {
-      painter.update(changes, row, col, visible);
-      firstPainted ??= performance.now();
-    }
-    if (name !== null) setScreenName(name);
-    if (topLineChanged || name !== null) updateStatusLine();
-    if (shows.length < 100000) shows.push(at);
-  }
+function reportFatal(text) {
+  setState(PageState.FATAL);
+  showNotice(`${text}\nHit any key to return to system`, false);
+}
 
-  function showNotice(text, withReplay) {
-    noticeText.textContent = text;
-    replayButton.hidden = !withReplay;
-    notice.hidden = false;
-    if (withReplay) replayButton.focus();
-  }
+function leaveFatal() {
+  notice.hidden = true;
+  setState(runningState(screenName));
+  send(ToWorker.FATAL_SEEN);
+}
 
-  function reportFatal(text) {
-    showNotice(`${text}\nHit any key to return to system`, false);
-    onFatalKey = () => {
-      onFatalKey = null;
-      notice.hidden = true;
-      game.postMessage({ type: 'resume', replay: false });
-    };
-  }
+function programEnded() {
+  setState(PageState.ENDED);
+  const what = lastShown === 'replay' ? 'The replay has ended.' : 'The game has ended.';
+  statusLine.textContent = what;
+  showNotice(lastShown === 'replay' ? what : `${what} Thank you for playing.`, true);
+}
 
-  function awaitReplay() {
-    ended = true;
-    setScreenName(screenName);
-    const what = replayShown ? 'The replay has ended.' : 'The game has ended.';
-    statusLine.textContent = what;
-    showNotice(replayShown ? what : `${what} Thank you for playing.`, true);
-    onReplay = () => {
-      onReplay = null;
-      ended = false;
-      replayShown = false;
-      notice.hidden = true;
-      canvas.focus();
-      game.postMessage({ type: 'resume', replay: true });
-    };
-  }
+function playAgain() {
+  if (state !== PageState.ENDED) return;
+  lastShown = 'game';
+  notice.hidden = true;
+  setState(PageState.TITLE);
+  canvas.focus();
+  send(ToWorker.PLAY_AGAIN);
+}
 
-  // Input.
-  function press(text) {
-    game.postMessage({ type: 'key', text });
-  }
+// A game is under way: leaving the page or showing a replay would end it.
+const gameInProgress = () => state === PageState.PLAYING && screenName === 'play';
 
-  function bytesOfKey(event) {
-    if (event.ctrlKey || event.metaKey || event.altKey) return null;
-    if (event.key in KEY_BYTES) return KEY_BYTES[event.key];
-    if ([...event.key].length === 1) return event.key;
-    return null;
-  }
+// Input.
+const press = (text) => send(ToWorker.KEY, { text });
 
-  document.addEventListener('keydown', (event) => {
-    startAudio();
-    if (onFatalKey) {
+document.addEventListener(
+  'keydown',
+  (event) => {
+    if (state === PageState.FATAL) {
       event.preventDefault();
-      onFatalKey();
+      leaveFatal();
       return;
     }
     // The page's own controls keep their keys (Tab reaches them); Escape
@@ -180,261 +170,239 @@
       if (event.key === 'Escape') showBest(false);
       return;
     }
-    if (ended || (event.target instanceof HTMLButtonElement && [' ', 'Enter'].includes(event.key)))
-      return;
+    if (state === PageState.ENDED) return;
+    if (event.target instanceof HTMLButtonElement && [' ', 'Enter'].includes(event.key)) return;
     const text = bytesOfKey(event);
     if (text === null) return;
     event.preventDefault();
     press(text);
-  }, true);
-  // Chromium opens its help on F1 unless the help event is refused too.
-  window.addEventListener('help', (event) => event.preventDefault());
+  },
+  true,
+);
+// Chromium opens its help on F1 unless the help event is refused too.
+window.addEventListener('help', (event) => event.preventDefault());
+sound.listen(document);
 
-  for (const button of document.querySelectorAll('#touch button')) {
-    button.addEventListener('pointerdown', (event) => {
-      event.preventDefault();
-      startAudio();
-      if (onFatalKey) onFatalKey();
-      else if (!ended) press(KEY_BYTES[button.dataset.key] ?? button.dataset.key);
-    });
-  }
-  canvas.addEventListener('pointerdown', () => {
-    startAudio();
-    if (screenName === 'title' && !ended) press(' ');
-  });
-  replayButton.addEventListener('click', () => onReplay && onReplay());
-  document.getElementById('touch').hidden =
-    !(navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches);
-
-  // Sound: the worklet renders the tones with its own copy of the game's
-  // square-wave renderer; the context starts at the player's first key.
-  function audioOffsetMicros() {
-    const { context } = audio;
-    const stamp = context.getOutputTimestamp();
-    let heardAt = stamp.performanceTime;
-    let contextSeconds = stamp.contextTime;
-    if (!(heardAt > 0)) {
-      heardAt = performance.now() + ((context.outputLatency || 0) + context.baseLatency) * 1000;
-      contextSeconds = context.currentTime;
-    }
-    return (gameMillisAt(heardAt) - contextSeconds * 1000) * 1000;
-  }
-
-  function toWorklet(message) {
-    if (!audio) return;
-    if (audio.node) audio.node.port.postMessage({ ...message, offset: audioOffsetMicros() });
-    else audio.pending.push(message);
-  }
-
-  function startAudio() {
-    if (audio || params.has('mute') || typeof AudioContext === 'undefined') return;
-    const context = new AudioContext({ latencyHint: 'interactive' });
-    audio = { context, node: null, gain: context.createGain(), pending: [], taps: [] };
-    audio.gain.gain.value = muteButton.getAttribute('aria-pressed') === 'true' ? 0 : 1;
-    context.resume();
-    Promise.all([context.audioWorklet.addModule('sound_worklet.js'),
-      fetch('korvand_sound.wasm').then((response) => response.arrayBuffer())])
-      .then(([, wasm]) => {
-        const node = new AudioWorkletNode(context, 'korvand-square-wave',
-          { numberOfInputs: 0, outputChannelCount: [1] });
-        node.port.onmessage = (event) => {
-          const reply = audio.taps.shift();
-          if (reply) reply(event.data);
-        };
-        node.connect(audio.gain).connect(context.destination);
-        node.port.postMessage({ type: 'start', wasm, offset: audioOffsetMicros() }, [wasm]);
-        audio.node = node;
-        for (const message of audio.pending.splice(0)) toWorklet(message);
-      })
-      .catch((error) => console.error('korvand: no sound:', error));
-  }
-
-  function tone(start, length, frequency) {
-    if (params.has('mute')) return;
-    tones.push({ hz: frequency, ms: length / 1000, at: start / 1e6 });
-    toWorklet({ type: 'tone', start, length, frequency });
-  }
-
-  function soundStop(at) {
-    toWorklet({ type: 'stop', at });
-  }
-
-  muteButton.addEventListener('click', () => {
-    const muted = muteButton.getAttribute('aria-pressed') !== 'true';
-    muteButton.setAttribute('aria-pressed', String(muted));
-    muteButton.textContent = muted ? 'Sound off' : 'Sound on';
-    if (audio) audio.gain.gain.value = muted ? 0 : 1;
-    canvas.focus();
-  });
-  if (params.has('mute')) {
-    muteButton.disabled = true;
-    muteButton.textContent = 'Sound off';
-  }
-
-  document.addEventListener('visibilitychange', () => {
-    if (document.hidden) {
-      hiddenSince = performance.now();
-      if (audio) audio.context.suspend();
-    } else {
-      if (hiddenSince !== null) pausedMillis += performance.now() - hiddenSince;
-      hiddenSince = null;
-      if (audio) audio.context.resume();
-    }
-    game.postMessage({ type: 'clock', pausedMillis, hiddenSince });
-    painter.setShowing(!document.hidden);
-  });
-
-  // Lines for the player beside the game.
-  function tell(text) {
-    message.textContent = text;
-    message.hidden = false;
-    layout();
-  }
-
-  function forget() {
-    if (message.hidden) return;
-    message.hidden = true;
-    layout();
-  }
-
-  const hallOfFame = createHallOfFame(() => window.localStorage, tell);
-  let downloads = [];
-
-  function listBest() {
-    for (const url of downloads) URL.revokeObjectURL(url);
-    downloads = [];
-    const body = best.querySelector('tbody');
-    body.replaceChildren();
-    const kept = hallOfFame.kept();
-    for (const { rank, score, ended: date, frames, replay } of kept) {
-      const row = body.insertRow();
-      for (const value of [rank, score, date, frames]) row.insertCell().textContent = String(value);
-      const link = document.createElement('a');
-      const url = URL.createObjectURL(new Blob([replay], { type: 'text/plain' }));
-      downloads.push(url);
-      link.href = url;
-      link.download = `korvand-${date.replace(/[^0-9]+/g, '')}-${score}.replay`;
-      link.textContent = 'Download';
-      link.setAttribute('aria-label', `Download the replay of rank ${rank}`);
-      row.insertCell().append(link);
-    }
-    document.getElementById('best-table').hidden = kept.length === 0;
-    document.getElementById('best-empty').hidden = kept.length > 0;
-  }
-
-  function showBest(shown) {
-    if (shown) listBest();
-    best.hidden = !shown;
-    bestButton.setAttribute('aria-expanded', String(shown));
-    layout();
-    if (shown) best.querySelector('a')?.focus();
-    else canvas.focus();
-  }
-
-  bestButton.addEventListener('click', () => showBest(best.hidden));
-
-  // A replay file, dropped or chosen: the worker reads it and shows it, or
-  // says why it is none.
-  function offerReplay(file) {
-    if (!file) return;
-    if (file.size > LARGEST_REPLAY) {
-      tell(`${file.name} is too large to be a replay (${file.size} bytes)`);
-      return;
-    }
-    file.arrayBuffer().then(
-      (bytes) => game.postMessage({ type: 'replay-file', name: file.name, bytes }, [bytes]),
-      (error) => tell(`${file.name} cannot be read (${error.message})`));
-  }
-
-  document.getElementById('replay-button').addEventListener('click', () => replayFile.click());
-  replayFile.addEventListener('change', () => {
-    offerReplay(replayFile.files[0]);
-    replayFile.value = '';
-  });
-  const carriesFiles = (event) => event.dataTransfer && event.dataTransfer.types.includes('Files');
-  document.addEventListener('dragover', (event) => {
-    if (!carriesFiles(event)) return;
+for (const button of document.querySelectorAll('#touch button')) {
+  button.addEventListener('pointerdown', (event) => {
     event.preventDefault();
-    event.dataTransfer.dropEffect = 'copy';
+    if (state === PageState.FATAL) leaveFatal();
+    else if (state !== PageState.ENDED) press(KEY_BYTES[button.dataset.key] ?? button.dataset.key);
   });
-  document.addEventListener('drop', (event) => {
-    if (!carriesFiles(event)) return;
-    event.preventDefault();
-    offerReplay(event.dataTransfer.files[0]);
-  });
+}
+canvas.addEventListener('pointerdown', () => {
+  if (state === PageState.TITLE) press(' ');
+});
+playAgainButton.addEventListener('click', playAgain);
+element('touch').hidden = !(
+  navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches
+);
 
-  function setShowingReplay(showing) {
-    showingReplay = showing;
-    document.getElementById('replay-help').hidden = !showing;
-    document.getElementById('play-help').hidden = showing;
-    if (!showing) return;
-    replayShown = true;
-    forget();
-    onFatalKey = null;
-    onReplay = null;
-    ended = false;
-    notice.hidden = true;
-    setScreenName(screenName);
-    canvas.focus();
-  }
+function tone(start, length, frequency) {
+  if (params.has('mute')) return;
+  tones.push({ hz: frequency, ms: length / 1000, at: start / 1e6 });
+  sound.tone(start, length, frequency);
+}
 
-  game.onmessage = ({ data }) => {
-    switch (data.type) {
-      case 'picture': show(data); break;
-      case 'painted': firstPainted = data.at; break;
-      case 'tone': tone(data.start, data.length, data.frequency); break;
-      case 'stop': soundStop(data.at); break;
-      case 'fatal': reportFatal(data.text); break;
-      case 'ended': awaitReplay(); break;
-      case 'kept':
-        hallOfFame.offer(data);
-        if (!best.hidden) listBest();
-        break;
-      case 'showing-replay': setShowingReplay(data.showing); break;
-      case 'tell': tell(data.text); break;
-      case 'abort': showNotice(`korvand: ${data.what}`, false); break;
-      default: break;
-    }
-  };
-  game.onerror = (event) => showNotice(`korvand: the game stopped: ${event.message}`, false);
-
-  window.addEventListener('resize', layout);
-  layout();
-  painter.setShowing(!document.hidden);
-  canvas.tabIndex = 0;
+muteButton.addEventListener('click', () => {
+  const muted = muteButton.getAttribute('aria-pressed') !== 'true';
+  muteButton.setAttribute('aria-pressed', String(muted));
+  muteButton.textContent = muted ? 'Sound off' : 'Sound on';
+  sound.setMuted(muted);
   canvas.focus();
+});
+if (params.has('mute')) {
+  muteButton.disabled = true;
+  muteButton.textContent = 'Sound off';
+}
 
-  // For tests and assistive tools.
-  window.korvand = {
-    rows: () => Array.from({ length: ROWS }, (_, i) => rowText(i + 1)),
-    cell: (row, col) => {
-      const i = (row - 1) * COLUMNS + (col - 1);
-      return { ch: String.fromCodePoint(chars[i]), fg: foregrounds[i], bg: backgrounds[i],
-        blink: blinks[i] === 1 };
-    },
-    tones: () => tones.map((entry) => ({ ...entry })),
-    screen: () => (ended ? 'ended' : screenName),
-    // The hall of fame, best first: rank, score, ended, frames, options.
-    scores: () => hallOfFame.kept().map(({ rank, score, ended: date, frames, options }) =>
-      ({ rank, score, ended: date, frames, options })),
-    // The replay text of the kept game at `rank` (from 1), or null.
-    replay: (rank) => hallOfFame.kept()[rank - 1]?.replay ?? null,
-    // Whether a replay is being shown.
-    showingReplay: () => showingReplay,
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) clock.hide();
+  else clock.show();
+  sound.setShowing(!document.hidden);
+  send(ToWorker.CLOCK, { clock: clock.state() });
+  painter.setShowing(!document.hidden);
+});
+
+// Asks the player, holding the game's clock while the question is open.
+function confirmHeld(question) {
+  const wasHidden = clock.hidden;
+  clock.hide();
+  send(ToWorker.CLOCK, { clock: clock.state() });
+  const answer = window.confirm(question);
+  if (!wasHidden) clock.show();
+  send(ToWorker.CLOCK, { clock: clock.state() });
+  return answer;
+}
+
+window.addEventListener('beforeunload', (event) => {
+  if (!gameInProgress()) return;
+  event.preventDefault();
+  event.returnValue = '';
+});
+
+// Lines for the player beside the game; `link` an element that follows the text.
+function tell(text, link = null) {
+  message.replaceChildren(text);
+  if (link) message.append(' ', link);
+  message.hidden = false;
+  layout();
+}
+
+function forget() {
+  if (message.hidden) return;
+  message.hidden = true;
+  layout();
+}
+
+const hallOfFame = openHallOfFame({
+  indexedDB: window.indexedDB,
+  localStorage: (() => {
+    try {
+      return window.localStorage;
+    } catch {
+      return null; // a browser that refuses storage to the page at all
+    }
+  })(),
+  tell: (text) => tell(text),
+});
+const bestGames = new BestGames(element('best'), async () => (await hallOfFame).games());
+let offers = Promise.resolve();
+let offersSettled = 0; // games ended whose keeping is done, kept or not
+
+// A game that reached its end, kept in turn after those before it.
+function keepGame(game) {
+  offers = offers
+    .then(async () => {
+      try {
+        await (await hallOfFame).offer(game);
+      } catch (error) {
+        const why =
+          error?.name === 'QuotaExceededError'
+            ? "the browser's storage is full"
+            : `the browser's storage refused it (${error?.name ?? error})`;
+        const unkept = { ...game, ended_at: localTimeText(new Date()) };
+        bestGames.notKept(unkept, why);
+        tell(
+          `The score was not kept: ${why}. Its replay can still be downloaded:`,
+          bestGames.replayLink(unkept, 'Download the replay of the game not kept'),
+        );
+      }
+    })
+    .then(() => {
+      offersSettled += 1;
+      return bestGames.shown && bestGames.list();
+    });
+}
+
+function showBest(shown) {
+  const listed = shown ? bestGames.list() : Promise.resolve();
+  element('best').hidden = !shown;
+  bestButton.setAttribute('aria-expanded', String(shown));
+  layout();
+  if (shown) listed.then(() => element('best').querySelector('a')?.focus());
+  else canvas.focus();
+}
+bestButton.addEventListener('click', () => showBest(!bestGames.shown));
+
+// A replay file, dropped or chosen: the worker reads it and shows it, or
+// says why it is none.
+function offerReplay(file) {
+  if (!file) return;
+  if (file.size > LARGEST_REPLAY) {
+    tell(`${file.name} is too large to be a replay (${file.size} bytes)`);
+    return;
+  }
+  if (gameInProgress() && !confirmHeld(`End the game in progress and show ${file.name}?`)) return;
+  file.arrayBuffer().then(
+    (bytes) => send(ToWorker.REPLAY_FILE, { name: file.name, bytes }, [bytes]),
+    (error) => tell(`${file.name} cannot be read (${error.message})`),
+  );
+}
+
+element('play-replay').addEventListener('click', () => replayFile.click());
+replayFile.addEventListener('change', () => {
+  offerReplay(replayFile.files[0]);
+  replayFile.value = '';
+});
+const carriesFiles = (event) => event.dataTransfer && event.dataTransfer.types.includes('Files');
+document.addEventListener('dragover', (event) => {
+  if (!carriesFiles(event)) return;
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+});
+document.addEventListener('drop', (event) => {
+  if (!carriesFiles(event)) return;
+  event.preventDefault();
+  offerReplay(event.dataTransfer.files[0]);
+});
+
+function setShowingReplay(showing) {
+  element('replay-help').hidden = !showing;
+  element('play-help').hidden = showing;
+  if (!showing) {
+    if (state === PageState.SHOWING_REPLAY) setState(runningState(screenName));
+    return;
+  }
+  lastShown = 'replay';
+  forget();
+  notice.hidden = true;
+  setState(PageState.SHOWING_REPLAY);
+  canvas.focus();
+}
+
+const fromWorker = {
+  [ToPage.PICTURE]: show,
+  [ToPage.PAINTED]: ({ at }) => {
+    firstPainted = at;
+  },
+  [ToPage.TONE]: ({ start, length, frequency }) => tone(start, length, frequency),
+  [ToPage.SOUND_STOP]: ({ at }) => sound.stop(at),
+  [ToPage.FATAL]: ({ text }) => reportFatal(text),
+  [ToPage.ENDED]: programEnded,
+  [ToPage.KEPT]: ({ score, frames, options, replay }) =>
+    keepGame({ score, frames, options, replay }),
+  [ToPage.SHOWING_REPLAY]: ({ showing }) => setShowingReplay(showing),
+  [ToPage.TELL]: ({ text }) => tell(text),
+  [ToPage.ABORT]: ({ what }) => showNotice(`korvand: ${what}`, false),
+};
+game.onmessage = ({ data }) => fromWorker[data.type]?.(data);
+game.onerror = (event) => showNotice(`korvand: the game stopped: ${event.message}`, false);
+
+window.addEventListener('resize', layout);
+layout();
+painter.setShowing(!document.hidden);
+canvas.tabIndex = 0;
+canvas.focus();
+
+// For tests and assistive tools.
+const games = async () => (await hallOfFame).games();
+window.korvand = {
+  rows: () => Array.from({ length: ROWS }, (_, i) => cells.rowText(i + 1)),
+  cell: (row, col) => cells.cell(row, col),
+  tones: () => tones.map((entry) => ({ ...entry })),
+  screen: shownScreen,
+  state: () => state,
+  // The hall of fame, best first, as the terminal's scores.json holds it:
+  // score, ended_at, frames, options, replay.
+  scores: games,
+  // The replay text of the kept game at `rank` (from 1), or null.
+  replay: async (rank) => (await games())[rank - 1]?.replay ?? null,
+  // Whether a replay is being shown.
+  showingReplay: () => state === PageState.SHOWING_REPLAY,
+};
+// Timing probes, for the suite and the benchmarks: with ?probe only.
+if (probing) {
+  Object.assign(window.korvand, {
     // The worklet's output over its last two seconds, and the game times (in
     // seconds) at which a tone began to sound.
-    audioTap: () => new Promise((resolve) => {
-      if (!audio || !audio.node) {
-        resolve(null);
-        return;
-      }
-      audio.taps.push(resolve);
-      audio.node.port.postMessage({ type: 'tap' });
-    }),
+    audioTap: () => sound.tap(),
     // Page times (performance.now) of the pictures the module presented.
     shows: () => shows.slice(),
     // The page time at which the first picture was drawn on the canvas.
     painted: () => firstPainted,
-    gameTime: () => gameMillis() / 1000,
-  };
-})();
+    gameTime: () => clock.millis() / 1000,
+    // How many ended games the hall of fame has dealt with, kept or not.
+    offersSettled: () => offersSettled,
+  });
+}

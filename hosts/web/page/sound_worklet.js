@@ -16,7 +16,7 @@ class SquareWaveProcessor extends AudioWorkletProcessor {
     this.tapEnd = 0;
     this.sounding = false;
     this.onsets = [];
-    this.tapEndTime = 0;  // game seconds just after the tap's last sample
+    this.tapEndTime = 0; // game seconds just after the tap's last sample
     this.port.onmessage = (event) => this.receive(event.data);
   }
 
@@ -32,8 +32,10 @@ class SquareWaveProcessor extends AudioWorkletProcessor {
       const samples = new Float32Array(this.tap.length);
       samples.set(this.tap.subarray(this.tapEnd));
       samples.set(this.tap.subarray(0, this.tapEnd), this.tap.length - this.tapEnd);
-      this.port.postMessage({ sampleRate, samples, onsets: this.onsets.slice(), end: this.tapEndTime },
-        [samples.buffer]);
+      this.port.postMessage(
+        { sampleRate, samples, onsets: this.onsets.slice(), end: this.tapEndTime },
+        [samples.buffer],
+      );
     } else if (!this.module) {
       this.waiting.push(message);
     } else if (message.type === 'tone') {
