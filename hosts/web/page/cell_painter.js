@@ -3,6 +3,7 @@
 // the canvas's frames cost the page's own thread), or on the page itself
 // where a canvas cannot be handed over. Blocks, shades and lines are
 // rectangles, so no font decides their shape.
+import { BOX_ARMS, boxRectangles } from './box_drawing.js';
 import { COLUMNS, ROWS, CELLS } from './protocol.js';
 
 // Draws the cells of `store` (a CellStore) on `canvas`; `newCanvas(width,
@@ -28,50 +29,6 @@ export function createCellPainter(canvas, newCanvas, store) {
     '#ffff55',
     '#ffffff',
   ];
-  // Box-drawing characters as the weight of their arms (0 none, 1 single,
-  // 2 double), left, right, up, down.
-  const BOX_ARMS = {
-    0x2500: '1100',
-    0x2502: '0011',
-    0x250c: '0101',
-    0x2510: '1001',
-    0x2514: '0110',
-    0x2518: '1010',
-    0x251c: '0111',
-    0x2524: '1011',
-    0x252c: '1101',
-    0x2534: '1110',
-    0x253c: '1111',
-    0x2550: '2200',
-    0x2551: '0022',
-    0x2552: '0201',
-    0x2553: '0102',
-    0x2554: '0202',
-    0x2555: '2001',
-    0x2556: '1002',
-    0x2557: '2002',
-    0x2558: '0210',
-    0x2559: '0120',
-    0x255a: '0220',
-    0x255b: '2010',
-    0x255c: '1020',
-    0x255d: '2020',
-    0x255e: '0211',
-    0x255f: '0122',
-    0x2560: '0222',
-    0x2561: '2011',
-    0x2562: '1022',
-    0x2563: '2022',
-    0x2564: '2201',
-    0x2565: '1102',
-    0x2566: '2202',
-    0x2567: '2210',
-    0x2568: '1120',
-    0x2569: '2220',
-    0x256a: '2211',
-    0x256b: '1122',
-    0x256c: '2222',
-  };
   const SHADES = { 0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75 };
 
   const context2d = canvas.getContext('2d', { alpha: false });
@@ -82,25 +39,6 @@ export function createCellPainter(canvas, newCanvas, store) {
   let showing = true;
   let blinkHidden = false;
   let blinkTimer = null;
-
-  function drawBox(g, arms, x, y, thickness) {
-    const middleX = x + Math.floor((cellWidth - thickness) / 2);
-    const middleY = y + Math.floor((cellHeight - thickness) / 2);
-    const [left, right, up, down] = [...arms].map(Number);
-    const across = (from, to, weight) => {
-      const offsets = weight === 2 ? [-thickness, thickness] : [0];
-      for (const offset of offsets) g.fillRect(from, middleY + offset, to - from, thickness);
-    };
-    const upright = (from, to, weight) => {
-      const offsets = weight === 2 ? [-thickness, thickness] : [0];
-      for (const offset of offsets) g.fillRect(middleX + offset, from, thickness, to - from);
-    };
-    const reach = thickness * 2;
-    if (left) across(x, middleX + (right ? 0 : reach) + thickness, left);
-    if (right) across(middleX - (left ? 0 : reach * (right === 2 ? 1 : 0)), x + cellWidth, right);
-    if (up) upright(y, middleY + (down ? 0 : reach) + thickness, up);
-    if (down) upright(middleY - (up ? 0 : reach * (down === 2 ? 1 : 0)), y + cellHeight, down);
-  }
 
   // One glyph at the top left of `g`, a canvas of one cell.
   function drawGlyph(g, code) {
@@ -132,7 +70,9 @@ export function createCellPainter(canvas, newCanvas, store) {
       return;
     }
     if (code in BOX_ARMS) {
-      drawBox(g, BOX_ARMS[code], 0, 0, Math.max(1, Math.round(cellWidth / 8)));
+      for (const rectangle of boxRectangles(BOX_ARMS[code], cellWidth, cellHeight)) {
+        g.fillRect(...rectangle);
+      }
       return;
     }
     g.font = `${Math.round(cellHeight * 0.8)}px "DejaVu Sans Mono", "Liberation Mono", monospace`;

@@ -1,5 +1,6 @@
-// The game clock: the page's monotonic clock less the time the tab was
-// hidden, so a hidden tab holds the game. The page keeps it and tells the
+// The game clock: the page's monotonic clock less the time the game was
+// held (the tab hidden, or a dialog open beside the game), so a hidden tab
+// holds the game. The page keeps it and tells the
 // worker each change of its state; both read it the same way, and a
 // reading never runs back, though the worker hears of a hidden tab a
 // moment after the tab hid.
@@ -10,18 +11,23 @@ export class GameClock {
     this.pausedMillis = pausedMillis;
     this.hiddenSince = hiddenSince;
     this.last = 0;
+    this.holds = new Set(hiddenSince === null ? [] : ['hidden']);
   }
 
   get hidden() {
     return this.hiddenSince !== null;
   }
 
-  hide() {
+  // Holds the clock for `reason` ('hidden' by default) until each reason
+  // held is released.
+  hide(reason = 'hidden') {
+    this.holds.add(reason);
     if (this.hiddenSince === null) this.hiddenSince = this.now();
   }
 
-  show() {
-    if (this.hiddenSince === null) return;
+  show(reason = 'hidden') {
+    this.holds.delete(reason);
+    if (this.hiddenSince === null || this.holds.size > 0) return;
     this.pausedMillis += this.now() - this.hiddenSince;
     this.hiddenSince = null;
   }

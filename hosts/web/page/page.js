@@ -183,11 +183,31 @@ document.addEventListener(
 window.addEventListener('help', (event) => event.preventDefault());
 sound.listen(document);
 
+// "End" ends the game at once, so it takes a second tap within a while.
+const END_CONFIRM_MILLIS = 3000;
+const endButton = element('touch-end');
+let endArmedUntil = 0;
+function armEnd(armed) {
+  endArmedUntil = armed ? performance.now() + END_CONFIRM_MILLIS : 0;
+  endButton.textContent = armed ? 'Tap again to end' : 'End';
+  if (armed)
+    setTimeout(() => performance.now() >= endArmedUntil && armEnd(false), END_CONFIRM_MILLIS);
+}
+
 for (const button of document.querySelectorAll('#touch button')) {
   button.addEventListener('pointerdown', (event) => {
     event.preventDefault();
-    if (state === PageState.FATAL) leaveFatal();
-    else if (state !== PageState.ENDED) press(KEY_BYTES[button.dataset.key] ?? button.dataset.key);
+    if (state === PageState.FATAL) {
+      leaveFatal();
+      return;
+    }
+    if (state === PageState.ENDED) return;
+    if (button === endButton && performance.now() >= endArmedUntil) {
+      armEnd(true);
+      return;
+    }
+    if (button === endButton) armEnd(false);
+    press(KEY_BYTES[button.dataset.key] ?? button.dataset.key);
   });
 }
 canvas.addEventListener('pointerdown', () => {
@@ -225,13 +245,16 @@ document.addEventListener('visibilitychange', () => {
 });
 
 // Asks the player, holding the game's clock while the question is open.
+function holdClock(reason, held) {
+  if (held) clock.hide(reason);
+  else clock.show(reason);
+  send(ToWorker.CLOCK, { clock: clock.state() });
+}
+
 function confirmHeld(question) {
-  const wasHidden = clock.hidden;
-  clock.hide();
-  send(ToWorker.CLOCK, { clock: clock.state() });
+  holdClock('question', true);
   const answer = window.confirm(question);
-  if (!wasHidden) clock.show();
-  send(ToWorker.CLOCK, { clock: clock.state() });
+  holdClock('question', false);
   return answer;
 }
 
@@ -295,8 +318,11 @@ function keepGame(game) {
     });
 }
 
+// The list is a dialog beside the game: while it is open the game's clock
+// holds, as for a hidden tab, since its keys go to the list.
 function showBest(shown) {
   const listed = shown ? bestGames.list() : Promise.resolve();
+  holdClock('best games', shown);
   element('best').hidden = !shown;
   bestButton.setAttribute('aria-expanded', String(shown));
   layout();
@@ -320,7 +346,11 @@ function offerReplay(file) {
   );
 }
 
-element('play-replay').addEventListener('click', () => replayFile.click());
+// The chooser opened, the keys go back to the game, whether a file comes or not.
+element('play-replay').addEventListener('click', () => {
+  replayFile.click();
+  canvas.focus();
+});
 replayFile.addEventListener('change', () => {
   offerReplay(replayFile.files[0]);
   replayFile.value = '';

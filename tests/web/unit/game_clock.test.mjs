@@ -71,3 +71,19 @@ test('a reading never runs back when word of a hidden tab comes late', () => {
   page.millis = 2100;
   assert.equal(other.millis(), 1200);
 });
+
+test('a clock held for two reasons runs again only when both are released', () => {
+  const { page, clock } = clockAt();
+  clock.hide('best games');
+  page.millis = 1500;
+  clock.hide();
+  page.millis = 2000;
+  clock.show('best games');
+  page.millis = 2500;
+  assert.equal(clock.millis(), 1000, 'the tab is still hidden');
+  clock.show();
+  page.millis = 2600;
+  assert.equal(clock.millis(), 1100);
+  clock.show('never held');
+  assert.equal(clock.hidden, false);
+});

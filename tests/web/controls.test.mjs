@@ -1,0 +1,116 @@
+// The page's own controls in headless Chromium: the touch "End" that takes
+// a second tap, the touch buttons shown only where they act, the keys back
+// with the game after the replay chooser is cancelled, and the list of best
+// games holding the game's clock while it is open.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pageSuite, screenIs, startPlaying } from './page_driver.mjs';
+
+const { skip, withPage } = pageSuite();
+const PHONE = { touch: true, viewport: { width: 844, height: 390 }, query: '?mute' };
+
+test('the touch "End" ends the game only at a second tap', { skip }, () =>
+  withPage(PHONE, async (page) => {
+    await page.tap('#screen');
+    await screenIs(page, 'instructions');
+    await page.tap('#touch [data-key="Enter"]');
+    await screenIs(page, 'play');
+    await page.tap('#touch-end');
+    await page.waitForFunction(
+      () => document.getElementById('touch-end').textContent === 'Tap again to end',
+    );
+    // The game runs on: its clock on the top line moves.
+    const top = await page.evaluate(() => window.korvand.rows()[0]);
+    await page.waitForFunction((shown) => window.korvand.rows()[0] !== shown, top, {
+      timeout: 30000,
+    });
+    assert.equal(await page.evaluate(() => window.korvand.screen()), 'play');
+    await page.tap('#touch-end');
+    await screenIs(page, 'game-over');
+    assert.equal(await page.textContent('#touch-end'), 'End');
+  }),
+);
+
+test('an armed "End" falls back after a while and a tap then only arms it', { skip }, () =>
+  withPage(PHONE, async (page) => {
+    await page.tap('#screen');
+    await page.tap('#touch [data-key="Enter"]');
+    await screenIs(page, 'play');
+    await page.tap('#touch-end');
+    await page.waitForFunction(
+      () => document.getElementById('touch-end').textContent === 'End',
+      null,
+      {
+        timeout: 30000,
+      },
+    );
+    await page.tap('#touch-end');
+    await page.waitForFunction(
+      () => document.getElementById('touch-end').textContent === 'Tap again to end',
+    );
+    assert.equal(await page.evaluate(() => window.korvand.screen()), 'play');
+  }),
+);
+
+test("on the program's end no touch key that does nothing is shown", { skip }, () =>
+  withPage(PHONE, async (page) => {
+    await page.tap('#screen');
+    await page.tap('#touch [data-key="Enter"]');
+    await screenIs(page, 'play');
+    await page.tap('#touch-end');
+    await page.tap('#touch-end');
+    await screenIs(page, 'game-over');
+    assert.equal(await page.isVisible('#touch [data-key="y"]'), true);
+    await page.tap('#touch [data-key="n"]');
+    await page.tap('#touch [data-key="Enter"]');
+    await screenIs(page, 'ended');
+    const shown = await page.$$eval('#touch button', (buttons) =>
+      buttons.filter((button) => button.offsetParent !== null).map((button) => button.textContent),
+    );
+    assert.deepEqual(shown, []);
+    assert.equal(await page.isVisible('#play-again'), true);
+  }),
+);
+
+test('after the replay chooser is cancelled Space and Enter reach the game', { skip }, () =>
+  withPage({ query: '?mute' }, async (page) => {
+    let choosers = 0;
+    page.on('filechooser', () => {
+      choosers += 1; // left without a file: cancelled
+    });
+    await page.click('#play-replay');
+    await page.waitForFunction(() => document.activeElement === document.getElementById('screen'));
+    await page.keyboard.press(' ');
+    await screenIs(page, 'instructions');
+    await page.keyboard.press('Enter');
+    await screenIs(page, 'play');
+    assert.equal(choosers, 1, 'the chooser opened once');
+  }),
+);
+
+test('the list of best games holds the game while it is open', { skip }, () =>
+  withPage({ query: '?mute' }, async (page) => {
+    await startPlaying(page);
+    await page.click('#best-button');
+    await page.waitForSelector('#best:not([hidden])');
+    const held = await page.evaluate(() => window.korvand.gameTime());
+    const top = await page.evaluate(() => window.korvand.rows()[0]);
+    // A second of the page's clock, the game's standing still.
+    await page.waitForFunction(
+      (t) => performance.now() > t + 1000,
+      await page.evaluate(() => performance.now()),
+    );
+    assert.ok(
+      (await page.evaluate(() => window.korvand.gameTime())) - held < 0.05,
+      'the clock held',
+    );
+    assert.equal(await page.evaluate(() => window.korvand.rows()[0]), top);
+    await page.click('#best-button');
+    await page.waitForFunction((shown) => window.korvand.rows()[0] !== shown, top, {
+      timeout: 30000,
+    });
+    // The keys are the game's again.
+    await page.keyboard.press('F1');
+    await screenIs(page, 'game-over');
+  }),
+);
