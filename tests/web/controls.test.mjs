@@ -4,7 +4,7 @@
 // games holding the game's clock while it is open.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pageSuite, screenIs, startPlaying } from './page_driver.mjs';
+import { pageSuite, screenIs, startPlaying, waitFor } from './page_driver.mjs';
 
 const { skip, withPage } = pageSuite();
 const PHONE = { touch: true, viewport: { width: 844, height: 390 }, query: '?mute' };
@@ -16,14 +16,14 @@ test('the touch "End" ends the game only at a second tap', { skip }, () =>
     await page.tap('#touch [data-key="Enter"]');
     await screenIs(page, 'play');
     await page.tap('#touch-end');
-    await page.waitForFunction(
+    await waitFor(
+      page,
+      '"End" armed',
       () => document.getElementById('touch-end').textContent === 'Tap again to end',
     );
     // The game runs on: its clock on the top line moves.
     const top = await page.evaluate(() => window.korvand.rows()[0]);
-    await page.waitForFunction((shown) => window.korvand.rows()[0] !== shown, top, {
-      timeout: 30000,
-    });
+    await waitFor(page, 'the top line to change', (shown) => window.korvand.rows()[0] !== shown, top);
     assert.equal(await page.evaluate(() => window.korvand.screen()), 'play');
     await page.tap('#touch-end');
     await screenIs(page, 'game-over');
@@ -37,15 +37,15 @@ test('an armed "End" falls back after a while and a tap then only arms it', { sk
     await page.tap('#touch [data-key="Enter"]');
     await screenIs(page, 'play');
     await page.tap('#touch-end');
-    await page.waitForFunction(
+    await waitFor(
+      page,
+      '"End" disarmed',
       () => document.getElementById('touch-end').textContent === 'End',
-      null,
-      {
-        timeout: 30000,
-      },
     );
     await page.tap('#touch-end');
-    await page.waitForFunction(
+    await waitFor(
+      page,
+      '"End" armed',
       () => document.getElementById('touch-end').textContent === 'Tap again to end',
     );
     assert.equal(await page.evaluate(() => window.korvand.screen()), 'play');
@@ -79,7 +79,11 @@ test('after the replay chooser is cancelled Space and Enter reach the game', { s
       choosers += 1; // left without a file: cancelled
     });
     await page.click('#play-replay');
-    await page.waitForFunction(() => document.activeElement === document.getElementById('screen'));
+    await waitFor(
+      page,
+      'the canvas focused',
+      () => document.activeElement === document.getElementById('screen'),
+    );
     await page.keyboard.press(' ');
     await screenIs(page, 'instructions');
     await page.keyboard.press('Enter');
@@ -96,7 +100,9 @@ test('the list of best games holds the game while it is open', { skip }, () =>
     const held = await page.evaluate(() => window.korvand.gameTime());
     const top = await page.evaluate(() => window.korvand.rows()[0]);
     // A second of the page's clock, the game's standing still.
-    await page.waitForFunction(
+    await waitFor(
+      page,
+      'a second of the page\'s clock',
       (t) => performance.now() > t + 1000,
       await page.evaluate(() => performance.now()),
     );
@@ -106,9 +112,7 @@ test('the list of best games holds the game while it is open', { skip }, () =>
     );
     assert.equal(await page.evaluate(() => window.korvand.rows()[0]), top);
     await page.click('#best-button');
-    await page.waitForFunction((shown) => window.korvand.rows()[0] !== shown, top, {
-      timeout: 30000,
-    });
+    await waitFor(page, 'the top line to change', (shown) => window.korvand.rows()[0] !== shown, top);
     // The keys are the game's again.
     await page.keyboard.press('F1');
     await screenIs(page, 'game-over');

@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serveSite, launchBrowser, siteBuilt, siteDir } from './site_server.mjs';
-import { openPage, pageSuite, screenIs, startPlaying, playAgain } from './page_driver.mjs';
+import { openPage, pageSuite, screenIs, startPlaying, playAgain, waitFor } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const binary = process.env.KORVAND_BINARY ?? join(here, '..', '..', 'build', 'korvand');
@@ -20,7 +20,7 @@ const { skip, withPage } = pageSuite();
 
 const scores = (page) => page.evaluate(() => window.korvand.scores());
 const settled = (page, count) =>
-  page.waitForFunction((n) => window.korvand.offersSettled() >= n, count);
+  waitFor(page, `${count} ended games dealt with`, (n) => window.korvand.offersSettled() >= n, count);
 
 // F1 in every page at the same millisecond of the browser's clock.
 async function endTogether(pages) {
@@ -47,7 +47,9 @@ test('games ended in two tabs at the same millisecond are all kept', { skip }, a
       const first = await openPage(browser, site.url, { query: '?mute' });
       const second = await first.context.newPage();
       await second.goto(`${site.url}?mute&probe`);
-      await second.waitForFunction(() => window.korvand?.rows()[21].includes('P R E S S'));
+      await waitFor(second, 'the second tab\'s title', () =>
+        window.korvand?.rows()[21].includes('P R E S S'),
+      );
       const pages = [first.page, second];
       await Promise.all(pages.map(startPlaying));
       for (let game = 1; game <= 5; ++game) {
@@ -179,7 +181,7 @@ test('leaving the page during a game asks first; at its end it does not', { skip
     });
     await startPlaying(page);
     await page.close({ runBeforeUnload: true });
-    await page.waitForFunction(() => window.korvand.screen() === 'play');
+    await screenIs(page, 'play');
     assert.deepEqual(asked, ['beforeunload']);
     assert.equal(page.isClosed(), false, 'the player stayed');
     // At the game-over question no game is in progress: the page just closes.
@@ -210,10 +212,10 @@ test('a replay dropped during a game is shown only if the player agrees', { skip
         buffer: text,
       });
     await offer();
-    await page.waitForFunction(() => window.korvand.screen() === 'play');
+    await waitFor(page, 'the question answered', () => window.korvand.screen() === 'play');
     assert.equal(await page.evaluate(() => window.korvand.showingReplay()), false, 'refused');
     await offer();
-    await page.waitForFunction(() => window.korvand.showingReplay(), null, { timeout: 30000 });
+    await waitFor(page, 'the replay shown', () => window.korvand.showingReplay());
     assert.deepEqual(asked, Array(2).fill('End the game in progress and show plain.replay?'));
   }),
 );
