@@ -23,7 +23,12 @@ test('the touch "End" ends the game only at a second tap', { skip }, () =>
     );
     // The game runs on: its clock on the top line moves.
     const top = await page.evaluate(() => window.korvand.rows()[0]);
-    await waitFor(page, 'the top line to change', (shown) => window.korvand.rows()[0] !== shown, top);
+    await waitFor(
+      page,
+      'the top line to change',
+      (shown) => window.korvand.rows()[0] !== shown,
+      top,
+    );
     assert.equal(await page.evaluate(() => window.korvand.screen()), 'play');
     await page.tap('#touch-end');
     await screenIs(page, 'game-over');
@@ -102,7 +107,7 @@ test('the list of best games holds the game while it is open', { skip }, () =>
     // A second of the page's clock, the game's standing still.
     await waitFor(
       page,
-      'a second of the page\'s clock',
+      "a second of the page's clock",
       (t) => performance.now() > t + 1000,
       await page.evaluate(() => performance.now()),
     );
@@ -112,7 +117,12 @@ test('the list of best games holds the game while it is open', { skip }, () =>
     );
     assert.equal(await page.evaluate(() => window.korvand.rows()[0]), top);
     await page.click('#best-button');
-    await waitFor(page, 'the top line to change', (shown) => window.korvand.rows()[0] !== shown, top);
+    await waitFor(
+      page,
+      'the top line to change',
+      (shown) => window.korvand.rows()[0] !== shown,
+      top,
+    );
     // The keys are the game's again.
     await page.keyboard.press('F1');
     await screenIs(page, 'game-over');

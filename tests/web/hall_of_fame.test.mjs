@@ -11,14 +11,13 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import {
-  pageSuite, screenIs, rows, startPlaying, waitFor, picturesStop,
-} from './page_driver.mjs';
+import { pageSuite, screenIs, rows, startPlaying, waitFor, picturesStop } from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const gamesDir = join(here, '..', 'games');
 const binary = process.env.KORVAND_BINARY ?? join(here, '..', '..', 'build', 'korvand');
-const noBinary = existsSync(binary) ? false
+const noBinary = existsSync(binary)
+  ? false
   : `there is no native korvand at ${binary} (KORVAND_BINARY names it)`;
 const { skip, withPage: withOpenedPage } = pageSuite();
 
@@ -52,7 +51,8 @@ const settled = (page, count, what) =>
 function runNative(args) {
   return new Promise((resolve) => {
     execFile(binary, args, (error, stdout, stderr) =>
-      resolve({ status: error ? error.code : 0, stdout, stderr }));
+      resolve({ status: error ? error.code : 0, stdout, stderr }),
+    );
   });
 }
 
@@ -67,31 +67,38 @@ async function withTempFile(name, text, body) {
   }
 }
 
-test('a game played to its end is kept, and the terminal program checks its replay', { skip },
-  (t) => withPage({ query: '?mute&fps=20' }, async (page) => {
-    const shown = await playToGameOver(page, 3);
-    await settled(page, 1, 'the game kept');
-    const [kept] = await scores(page);
-    assert.deepEqual(Object.keys(kept), ['score', 'ended_at', 'frames', 'options', 'replay']);
-    assert.equal(kept.score, shown);
-    assert.equal(kept.options, '--fps 20');
-    assert.match(kept.ended_at, /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
-    assert.ok(kept.frames > 20, `${kept.frames} frames`);
-    const replay = await page.evaluate(() => window.korvand.replay(1));
-    assert.match(replay, /^korvand-replay 2\ngame\noptions fps 20 alt-keys off\n/);
-    assert.match(replay, new RegExp(`\\nscore ${shown}\\nend [0-9a-f]{16}\\n$`));
-    assert.equal(await page.evaluate(() => window.korvand.replay(2)), null);
+test(
+  'a game played to its end is kept, and the terminal program checks its replay',
+  { skip },
+  (t) =>
+    withPage({ query: '?mute&fps=20' }, async (page) => {
+      const shown = await playToGameOver(page, 3);
+      await settled(page, 1, 'the game kept');
+      const [kept] = await scores(page);
+      assert.deepEqual(Object.keys(kept), ['score', 'ended_at', 'frames', 'options', 'replay']);
+      assert.equal(kept.score, shown);
+      assert.equal(kept.options, '--fps 20');
+      assert.match(kept.ended_at, /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);
+      assert.ok(kept.frames > 20, `${kept.frames} frames`);
+      const replay = await page.evaluate(() => window.korvand.replay(1));
+      assert.match(replay, /^korvand-replay 2\ngame\noptions fps 20 alt-keys off\n/);
+      assert.match(replay, new RegExp(`\\nscore ${shown}\\nend [0-9a-f]{16}\\n$`));
+      assert.equal(await page.evaluate(() => window.korvand.replay(2)), null);
 
-    if (noBinary) {
-      t.diagnostic(`the native check is skipped: ${noBinary}`);
-      return;
-    }
-    const checked = await withTempFile('browser.replay', replay,
-      (file) => runNative(['--replay', file, '--check']));
-    assert.equal(checked.status, 0, checked.stdout + checked.stderr);
-    assert.equal(checked.stdout,
-      `game 1: score ${shown} in ${kept.frames} frames: as recorded\n`);
-  }));
+      if (noBinary) {
+        t.diagnostic(`the native check is skipped: ${noBinary}`);
+        return;
+      }
+      const checked = await withTempFile('browser.replay', replay, (file) =>
+        runNative(['--replay', file, '--check']),
+      );
+      assert.equal(checked.status, 0, checked.stdout + checked.stderr);
+      assert.equal(
+        checked.stdout,
+        `game 1: score ${shown} in ${kept.frames} frames: as recorded\n`,
+      );
+    }),
+);
 
 test('the best games are listed by a button, each replay downloaded as a file', { skip }, () =>
   withPage({}, async (page) => {
@@ -109,11 +116,14 @@ test('the best games are listed by a button, each replay downloaded as a file', 
     assert.equal(await page.getAttribute('#best-button', 'aria-expanded'), 'true');
     const [kept] = await scores(page);
     const cells = await page.$$eval('#best tbody tr', (trs) =>
-      trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)));
+      trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)),
+    );
     assert.deepEqual(cells, [['1', '0', kept.ended_at, String(kept.frames), '', 'Download']]);
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Download');
-    const [download] = await Promise.all([page.waitForEvent('download'),
-      page.keyboard.press('Enter')]);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.keyboard.press('Enter'),
+    ]);
     assert.match(download.suggestedFilename(), /^korvand-\d{14}-0\.replay$/);
     const text = await readFile(await download.path(), 'utf8');
     assert.equal(text, await page.evaluate(() => window.korvand.replay(1)));
@@ -123,28 +133,49 @@ test('the best games are listed by a button, each replay downloaded as a file', 
     await page.keyboard.type('y');
     await page.keyboard.press('Enter');
     await screenIs(page, 'instructions');
-  }));
+  }),
+);
 
 // Ten kept games, scores from the highest: each seeded table, then one game
 // scoring 0 offered to it.
-const kept = (score, i) => ({ score, ended: `2026-01-0${(i % 9) + 1} 10:00:00`, frames: 100 + i,
-  options: '', replay: `seeded ${i}` });
+const kept = (score, i) => ({
+  score,
+  ended: `2026-01-0${(i % 9) + 1} 10:00:00`,
+  frames: 100 + i,
+  options: '',
+  replay: `seeded ${i}`,
+});
 const table = (games) => JSON.stringify({ format: 'korvand scores', version: 1, games });
 
 for (const { name, seeded, ranks, told } of [
-  { name: 'a tie at the tenth place goes to the earlier game',
+  {
+    name: 'a tie at the tenth place goes to the earlier game',
     seeded: table([...Array(9).fill(500), 0].map(kept)),
-    ranks: Array.from({ length: 10 }, (_, i) => `seeded ${i}`) },
-  { name: 'a tie within the ten goes after the earlier game',
-    seeded: table([500, 0, 0].map(kept)), ranks: ['seeded 0', 'seeded 1', 'seeded 2', 'new'] },
-  { name: 'a damaged value is set aside and a new table begun',
+    ranks: Array.from({ length: 10 }, (_, i) => `seeded ${i}`),
+  },
+  {
+    name: 'a tie within the ten goes after the earlier game',
+    seeded: table([500, 0, 0].map(kept)),
+    ranks: ['seeded 0', 'seeded 1', 'seeded 2', 'new'],
+  },
+  {
+    name: 'a damaged value is set aside and a new table begun',
     seeded: '{"format": "korvand scores", "version": 1, "games": [{"score": "lots"}]}',
-    ranks: ['new'], told: /damaged \(its games are damaged\); they are kept as korvand\.scores\.damaged-/ },
-  { name: 'a value that is no JSON is set aside', seeded: 'korvand!',
-    ranks: ['new'], told: /damaged \(not a table of scores\)/ },
-  { name: 'a table of a newer version is set aside',
+    ranks: ['new'],
+    told: /damaged \(its games are damaged\); they are kept as korvand\.scores\.damaged-/,
+  },
+  {
+    name: 'a value that is no JSON is set aside',
+    seeded: 'korvand!',
+    ranks: ['new'],
+    told: /damaged \(not a table of scores\)/,
+  },
+  {
+    name: 'a table of a newer version is set aside',
     seeded: '{"format": "korvand scores", "version": 2, "games": []}',
-    ranks: ['new'], told: /newer version/ },
+    ranks: ['new'],
+    told: /newer version/,
+  },
 ]) {
   test(`the hall of fame: ${name}`, { skip }, () =>
     withPage({ seed: { key: 'korvand.scores', value: seeded } }, async (page) => {
@@ -152,30 +183,38 @@ for (const { name, seeded, ranks, told } of [
       // Offered as soon as the question waits for its answer.
       await settled(page, 1, 'the game offered to the hall of fame');
       const games = await scores(page);
-      assert.deepEqual(games.map((game) => (game.replay.startsWith('seeded') ? game.replay : 'new')),
-        ranks);
+      assert.deepEqual(
+        games.map((game) => (game.replay.startsWith('seeded') ? game.replay : 'new')),
+        ranks,
+      );
       // Moved in the shared form, and out of local storage.
       assert.ok(games.every((game) => typeof game.ended_at === 'string' && !('ended' in game)));
       assert.equal(await page.evaluate(() => localStorage.getItem('korvand.scores')), null);
       if (told) {
         assert.match(await page.textContent('#message'), told);
-        const aside = await page.evaluate(() => Object.keys(localStorage)
-          .filter((key) => key.startsWith('korvand.scores.damaged-'))
-          .map((key) => localStorage.getItem(key)));
+        const aside = await page.evaluate(() =>
+          Object.keys(localStorage)
+            .filter((key) => key.startsWith('korvand.scores.damaged-'))
+            .map((key) => localStorage.getItem(key)),
+        );
         assert.deepEqual(aside, [seeded]);
       } else {
         assert.equal(await page.isVisible('#message'), false);
       }
-    }));
+    }),
+  );
 }
 
 // Hands `text` to the page as a file named `name` dropped on the canvas.
 async function dropFile(page, name, text) {
-  const transfer = await page.evaluateHandle(({ name, text }) => {
-    const data = new DataTransfer();
-    data.items.add(new File([text], name, { type: 'text/plain' }));
-    return data;
-  }, { name, text });
+  const transfer = await page.evaluateHandle(
+    ({ name, text }) => {
+      const data = new DataTransfer();
+      data.items.add(new File([text], name, { type: 'text/plain' }));
+      return data;
+    },
+    { name, text },
+  );
   await page.dispatchEvent('#screen', 'dragover', { dataTransfer: transfer });
   await page.dispatchEvent('#screen', 'drop', { dataTransfer: transfer });
 }
@@ -187,8 +226,15 @@ test('a dropped replay plays back at its own pace to its recorded score', { skip
     if (noBinary) {
       t.diagnostic(`the native check of the recorded score is skipped: ${noBinary}`);
     } else {
-      const checked = await runNative(['--replay', join(gamesDir, 'f1_in_explosion.replay'), '--check']);
-      assert.match(checked.stdout, new RegExp(`^game 1: score ${recorded} in \\d+ frames: as recorded`));
+      const checked = await runNative([
+        '--replay',
+        join(gamesDir, 'f1_in_explosion.replay'),
+        '--check',
+      ]);
+      assert.match(
+        checked.stdout,
+        new RegExp(`^game 1: score ${recorded} in \\d+ frames: as recorded`),
+      );
     }
     const frames = text.split('\n').filter((line) => line.startsWith('frame ')).length;
     await dropFile(page, 'f1_in_explosion.replay', text);
@@ -205,59 +251,92 @@ test('a dropped replay plays back at its own pace to its recorded score', { skip
     assert.ok(presented >= frames, `${presented} pictures for ${frames} frames`);
     // At its own pace, 10 frames a second, not at full speed.
     const took = (await page.evaluate(() => window.korvand.gameTime())) - startedAt;
-    assert.ok(took > 0.9 * frames / 10, `${frames} frames shown in ${took} s`);
+    assert.ok(took > (0.9 * frames) / 10, `${frames} frames shown in ${took} s`);
     assert.ok((await page.evaluate(() => window.korvand.tones())).length > 0, 'its tones played');
     await screenIs(page, 'ended');
     assert.equal(await page.textContent('#notice-text'), 'The replay has ended.');
     assert.equal(await page.isVisible('#message'), false, 'it played as recorded');
     assert.equal(await page.evaluate(() => window.korvand.showingReplay()), false);
     await page.click('#play-again');
-    await waitFor(page, 'a fresh title', () => window.korvand.screen() === 'title' &&
-      window.korvand.rows()[21].includes('P R E S S'));
-    assert.deepEqual(await page.evaluate(() => window.korvand.scores()), [], 'a replay is no game kept');
-  }));
+    await waitFor(
+      page,
+      'a fresh title',
+      () => window.korvand.screen() === 'title' && window.korvand.rows()[21].includes('P R E S S'),
+    );
+    assert.deepEqual(
+      await page.evaluate(() => window.korvand.scores()),
+      [],
+      'a replay is no game kept',
+    );
+  }),
+);
 
 test('Space pauses a shown replay and Escape ends it, even dropped during a game', { skip }, () =>
   withPage({}, async (page) => {
-    page.on('dialog', (dialog) => dialog.accept());  // yes, end the game for the replay
+    page.on('dialog', (dialog) => dialog.accept()); // yes, end the game for the replay
     await startPlaying(page);
     const text = await readFile(join(gamesDir, 'plain.replay'), 'utf8');
     await dropFile(page, 'plain.replay', text);
-    await waitFor(page, 'the replay\'s playfield', () => window.korvand.showingReplay() &&
-      window.korvand.screen() === 'play');
+    await waitFor(
+      page,
+      "the replay's playfield",
+      () => window.korvand.showingReplay() && window.korvand.screen() === 'play',
+    );
     await page.keyboard.press(' ');
     await picturesStop(page, 'the replay paused');
     const held = await page.evaluate(() => window.korvand.rows().join('\n'));
     await page.waitForTimeout(1500);
     assert.equal(await page.evaluate(() => window.korvand.rows().join('\n')), held, 'paused');
     await page.keyboard.press(' ');
-    await waitFor(page, 'the replay going on',
-      (still) => window.korvand.rows().join('\n') !== still, held);
+    await waitFor(
+      page,
+      'the replay going on',
+      (still) => window.korvand.rows().join('\n') !== still,
+      held,
+    );
     await page.keyboard.press('Escape');
     await screenIs(page, 'ended');
     assert.equal(await page.textContent('#notice-text'), 'The replay has ended.');
-  }));
+  }),
+);
 
 for (const { name, text, said } of [
-  { name: 'a file that is no replay', text: 'hello\n', said: /^notes\.replay is not a replay file$/ },
-  { name: 'a truncated replay', text: 'korvand-replay 1\ngame\noptions fps 10 alt-keys off\n',
-    said: /^notes\.replay is truncated: / },
-  { name: 'a replay of a newer version', text: 'korvand-replay 9\n',
-    said: /^notes\.replay is a replay of a newer version \(format 9; this program reads formats 1 to 2\)$/ },
-  { name: 'a file too large to be a replay', text: 'korvand-replay 1\n'.repeat(300000),
-    said: /^notes\.replay is too large to be a replay \(5100000 bytes\)$/ },
+  {
+    name: 'a file that is no replay',
+    text: 'hello\n',
+    said: /^notes\.replay is not a replay file$/,
+  },
+  {
+    name: 'a truncated replay',
+    text: 'korvand-replay 1\ngame\noptions fps 10 alt-keys off\n',
+    said: /^notes\.replay is truncated: /,
+  },
+  {
+    name: 'a replay of a newer version',
+    text: 'korvand-replay 9\n',
+    said: /^notes\.replay is a replay of a newer version \(format 9; this program reads formats 1 to 2\)$/,
+  },
+  {
+    name: 'a file too large to be a replay',
+    text: 'korvand-replay 1\n'.repeat(300000),
+    said: /^notes\.replay is too large to be a replay \(5100000 bytes\)$/,
+  },
 ]) {
   test(`${name} is told of on the page, and the game goes on`, { skip }, () =>
     withPage({}, async (page) => {
-      page.on('dialog', (dialog) => dialog.accept());  // yes, end the game for the replay
+      page.on('dialog', (dialog) => dialog.accept()); // yes, end the game for the replay
       await startPlaying(page);
-      await page.setInputFiles('#replay-file', { name: 'notes.replay', mimeType: 'text/plain',
-        buffer: Buffer.from(text) });
+      await page.setInputFiles('#replay-file', {
+        name: 'notes.replay',
+        mimeType: 'text/plain',
+        buffer: Buffer.from(text),
+      });
       await page.waitForSelector('#message:not([hidden])');
       assert.match(await page.textContent('#message'), said);
       assert.equal(await page.evaluate(() => window.korvand.showingReplay()), false);
       assert.equal(await page.evaluate(() => window.korvand.screen()), 'play');
-    }));
+    }),
+  );
 }
 
 test('a damaged golden game is told of, dropped at the end of the program', { skip }, () =>
@@ -272,4 +351,5 @@ test('a damaged golden game is told of, dropped at the end of the program', { sk
     assert.match(await page.textContent('#message'), /^plain\.replay is damaged: /);
     assert.equal(await page.evaluate(() => window.korvand.screen()), 'ended');
     assert.equal(await page.isVisible('#play-again'), true);
-  }));
+  }),
+);

@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/../.."
 bin=tests/web/node_modules/.bin
-files="hosts/web/page/*.js tests/web/unit/*.mjs tests/web/storage.test.mjs"
+files="hosts/web/page/*.js tests/web/*.mjs tests/web/unit/*.mjs bench/measure-web.mjs"
 # shellcheck disable=SC2086 # the globs are meant to expand
 "$bin/eslint" --config tests/web/eslint.config.mjs --max-warnings 0 $files
 # shellcheck disable=SC2086

@@ -4,9 +4,24 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  pageSuite, screenIs, rows, crosshairColumn, waitForCrosshair, startPlaying, score,
-  playAgain, fundamentalHz, torpedoWouldHit, shownPixels, cellBox, pictureSettled, SIGHT_ROW,
-  SIGHT, PATIENCE, waitFor, picturesStop,
+  pageSuite,
+  screenIs,
+  rows,
+  crosshairColumn,
+  waitForCrosshair,
+  startPlaying,
+  score,
+  playAgain,
+  fundamentalHz,
+  torpedoWouldHit,
+  shownPixels,
+  cellBox,
+  pictureSettled,
+  SIGHT_ROW,
+  SIGHT,
+  PATIENCE,
+  waitFor,
+  picturesStop,
 } from './page_driver.mjs';
 
 const { skip, withPage } = pageSuite();
@@ -34,18 +49,20 @@ test('the title, the instructions and the playfield, cell for cell', { skip }, (
     assert.equal(top[1].fg, 15);
     const status = await page.textContent('[aria-live]');
     assert.match(status, /score 0 Time \d+/);
-  }));
+  }),
+);
 
 test('the game worker and the page itself draw the same pixels', { skip }, async () => {
   // Which thread draws: a canvas handed to a worker has no context of its own.
-  const drawnInWorker = (page) => page.evaluate(() => {
-    try {
-      document.getElementById('screen').getContext('2d');
-      return false;
-    } catch {
-      return true;
-    }
-  });
+  const drawnInWorker = (page) =>
+    page.evaluate(() => {
+      try {
+        document.getElementById('screen').getContext('2d');
+        return false;
+      } catch {
+        return true;
+      }
+    });
   const pictures = [];
   for (const drawOnPage of [false, true]) {
     await withPage({ drawOnPage }, async (page) => {
@@ -87,34 +104,57 @@ test('Right, Left and Up move and stop the sight', { skip }, () =>
     await waitForCrosshair(page, `column < ${turned - 2}`);
     await page.keyboard.press('ArrowUp');
     // Stopped: the same column over several frames.
-    await waitFor(page, 'the sight standing still', ({ row }) => {
-      const column = window.korvand.rows()[row - 1].search(/\u258c.\u2590/);
-      const seen = (window.stillSince ??= { column, frames: 0 });
-      if (seen.column !== column) Object.assign(seen, { column, frames: 0 });
-      return ++seen.frames > 5;
-    }, { row: SIGHT_ROW }, { polling: 100 });
-  }));
+    await waitFor(
+      page,
+      'the sight standing still',
+      ({ row }) => {
+        const column = window.korvand.rows()[row - 1].search(/\u258c.\u2590/);
+        const seen = (window.stillSince ??= { column, frames: 0 });
+        if (seen.column !== column) Object.assign(seen, { column, frames: 0 });
+        return ++seen.frames > 5;
+      },
+      { row: SIGHT_ROW },
+      { polling: 100 },
+    );
+  }),
+);
 
 test('F10 fires: the torpedo climbs, the 50 Hz tone is queued and heard', { skip }, () =>
   withPage({}, async (page) => {
     await startPlaying(page);
     const column = await crosshairColumn(page);
     await page.keyboard.press('F10');
-    const torpedoRow = (column_) => page.evaluate((c) => window.korvand.rows()
-      .findIndex((row) => row[c - 1] === '\u2551') + 1, column_);
-    await waitFor(page, `a torpedo in column ${column}`,
-      (c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'), column);
+    const torpedoRow = (column_) =>
+      page.evaluate(
+        (c) => window.korvand.rows().findIndex((row) => row[c - 1] === '\u2551') + 1,
+        column_,
+      );
+    await waitFor(
+      page,
+      `a torpedo in column ${column}`,
+      (c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'),
+      column,
+    );
     const first = await torpedoRow(column);
-    await waitFor(page, `the torpedo above row ${first}`, ({ c, first }) => {
-      const row = window.korvand.rows().findIndex((text) => text[c - 1] === '\u2551') + 1;
-      return row > 0 && row < first;
-    }, { c: column, first });
+    await waitFor(
+      page,
+      `the torpedo above row ${first}`,
+      ({ c, first }) => {
+        const row = window.korvand.rows().findIndex((text) => text[c - 1] === '\u2551') + 1;
+        return row > 0 && row < first;
+      },
+      { c: column, first },
+    );
     const launch = (await page.evaluate(() => window.korvand.tones())).find((t) => t.hz === 50);
     assert.ok(launch, 'the launch tone reached the audio path');
     assert.ok(launch.ms > 0);
     // The worklet's own output: the fundamental of the samples while it sounds.
-    await waitFor(page, 'the launch tone\'s end', (end) => window.korvand.gameTime() > end + 0.1,
-      launch.at + launch.ms / 1000);
+    await waitFor(
+      page,
+      "the launch tone's end",
+      (end) => window.korvand.gameTime() > end + 0.1,
+      launch.at + launch.ms / 1000,
+    );
     const tap = await page.evaluate(async () => {
       const { sampleRate, samples, onsets, end } = await window.korvand.audioTap();
       return { sampleRate, samples: Array.from(samples), onsets, end };
@@ -131,7 +171,8 @@ test('F10 fires: the torpedo climbs, the 50 Hz tone is queued and heard', { skip
     const sounding = tap.samples.slice(from, from + Math.round(soundingSeconds * tap.sampleRate));
     const hz = fundamentalHz(sounding, tap.sampleRate);
     assert.ok(Math.abs(hz - 50) < 0.5, `heard ${hz} Hz`);
-  }));
+  }),
+);
 
 test('a torpedo aimed at a ship read from the screen scores', { skip }, () =>
   withPage({}, async (page) => {
@@ -141,18 +182,28 @@ test('a torpedo aimed at a ship read from the screen scores', { skip }, () =>
     const playing = () => page.evaluate(() => window.korvand.screen() === 'play');
     // A miss leaves the rest of the game for more shots.
     while ((await score(page)) === 0 && (await playing())) {
-      await waitFor(page, `a ship a torpedo from column ${aim} would meet, or the game's end`,
+      await waitFor(
+        page,
+        `a ship a torpedo from column ${aim} would meet, or the game's end`,
         (column) => window.korvand.screen() !== 'play' || window.torpedoWouldHit(column),
-        aim, { polling: 10 });
+        aim,
+        { polling: 10 },
+      );
       if (!(await playing())) break;
       await page.keyboard.press('F10');
-      await waitFor(page, 'the sight armed again, a score or the game\'s end',
-        (column) => window.korvand.screen() !== 'play' ||
+      await waitFor(
+        page,
+        "the sight armed again, a score or the game's end",
+        (column) =>
+          window.korvand.screen() !== 'play' ||
           window.korvand.rows()[22][column - 1] === '\u256c' ||
-          /score\s+[1-9]/.test(window.korvand.rows()[0]), aim);
+          /score\s+[1-9]/.test(window.korvand.rows()[0]),
+        aim,
+      );
     }
     assert.ok((await score(page)) > 0, 'a hit scored');
-  }));
+  }),
+);
 
 test('F1 ends the game; "y" plays again and "n" ends the program', { skip }, () =>
   withPage({}, async (page) => {
@@ -169,9 +220,13 @@ test('F1 ends the game; "y" plays again and "n" ends the program', { skip }, () 
     assert.equal(await page.isVisible('#play-again'), true);
     assert.match(await page.textContent('#notice-text'), /ended/);
     await page.click('#play-again');
-    await waitFor(page, 'a fresh title', () => window.korvand.screen() === 'title' &&
-      window.korvand.rows()[21].includes('P R E S S'));
-  }));
+    await waitFor(
+      page,
+      'a fresh title',
+      () => window.korvand.screen() === 'title' && window.korvand.rows()[21].includes('P R E S S'),
+    );
+  }),
+);
 
 test('the clock blinks from 10 on', { skip }, () =>
   withPage({ query: '?fps=50' }, async (page) => {
@@ -193,10 +248,11 @@ test('the clock blinks from 10 on', { skip }, () =>
     const seen = new Set();
     for (const deadline = Date.now() + PATIENCE; seen.size < 2 && Date.now() < deadline;)
       seen.add(await lit());
-    assert.deepEqual([...seen].sort(), [false, true], 'the clock\'s cell both lit and dark');
-  }));
+    assert.deepEqual([...seen].sort(), [false, true], "the clock's cell both lit and dark");
+  }),
+);
 
-test('F1 and F10 are the game\'s, not the browser\'s', { skip }, () =>
+test("F1 and F10 are the game's, not the browser's", { skip }, () =>
   withPage({}, async (page) => {
     await page.evaluate(() => {
       window.unrefused = [];
@@ -212,7 +268,8 @@ test('F1 and F10 are the game\'s, not the browser\'s', { skip }, () =>
     assert.deepEqual(await page.evaluate(() => window.unrefused), []);
     assert.equal(page.url(), url);
     assert.equal(page.context().pages().length, 1);
-  }));
+  }),
+);
 
 test('touch controls steer and fire', { skip }, () =>
   withPage({ touch: true, viewport: { width: 844, height: 390 } }, async (page) => {
@@ -227,23 +284,34 @@ test('touch controls steer and fire', { skip }, () =>
     await page.tap('#touch [data-key="ArrowUp"]');
     const column = await crosshairColumn(page);
     await page.tap('#touch [data-key="F10"]');
-    await waitFor(page, `a torpedo in column ${column}`,
-      (c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'), column);
+    await waitFor(
+      page,
+      `a torpedo in column ${column}`,
+      (c) => window.korvand.rows().some((row) => row[c - 1] === '\u2551'),
+      column,
+    );
     assert.ok((await page.evaluate(() => window.korvand.tones())).some((t) => t.hz === 50));
-  }));
+  }),
+);
 
 test('a hidden tab holds the game and resumes without a burst of frames', { skip }, () =>
   withPage({ query: '?mute&fps=10' }, async (page) => {
     await startPlaying(page);
     await waitFor(page, 'six pictures', () => window.korvand.shows().length > 5);
     // Headless Chromium never hides its tab: the page is told so as a browser tells it.
-    const setHidden = (hidden) => page.evaluate((value) => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
-      document.dispatchEvent(new Event('visibilitychange'));
-      return performance.now();
-    }, hidden);
-    const state = () => page.evaluate(() => ({ clock: window.korvand.gameTime(),
-      frames: window.korvand.shows().length, top: window.korvand.rows()[0], at: performance.now() }));
+    const setHidden = (hidden) =>
+      page.evaluate((value) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+        document.dispatchEvent(new Event('visibilitychange'));
+        return performance.now();
+      }, hidden);
+    const state = () =>
+      page.evaluate(() => ({
+        clock: window.korvand.gameTime(),
+        frames: window.korvand.shows().length,
+        top: window.korvand.rows()[0],
+        at: performance.now(),
+      }));
     await setHidden(true);
     await picturesStop(page, 'the tab hidden');
     const held = await state();
@@ -253,9 +321,16 @@ test('a hidden tab holds the game and resumes without a burst of frames', { skip
     assert.ok(later.clock - held.clock < 0.01, `the clock held: ${held.clock} then ${later.clock}`);
     assert.equal(later.top, held.top);
     const returned = await setHidden(false);
-    await waitFor(page, 'ten pictures after the return',
-      (frames) => window.korvand.shows().length >= frames + 10, held.frames);
-    const resumed = await page.evaluate((frames) => window.korvand.shows().slice(frames), held.frames);
+    await waitFor(
+      page,
+      'ten pictures after the return',
+      (frames) => window.korvand.shows().length >= frames + 10,
+      held.frames,
+    );
+    const resumed = await page.evaluate(
+      (frames) => window.korvand.shows().slice(frames),
+      held.frames,
+    );
     // At 10 frames a second ten pictures take about a second: the hidden
     // time made up would bring its fifteen frames and more in a rush. A
     // late frame on a loaded machine is made up too, so the bound is half.
@@ -265,21 +340,32 @@ test('a hidden tab holds the game and resumes without a burst of frames', { skip
     const now = await state();
     const ran = now.clock - later.clock;
     assert.ok(ran < (now.at - returned) / 1000 + 0.1, `the clock ran ${ran} s since the return`);
-  }));
+  }),
+);
 
 test('a resize rescales the picture, crisp and centred', { skip }, () =>
   withPage({}, async (page) => {
-    const measure = () => page.evaluate(() => {
-      const canvas = document.getElementById('screen');
-      const box = canvas.getBoundingClientRect();
-      const stage = document.getElementById('stage').getBoundingClientRect();
-      return { width: canvas.width, height: canvas.height, cssWidth: box.width,
-        left: box.left - stage.left, right: stage.right - box.right };
-    });
+    const measure = () =>
+      page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const box = canvas.getBoundingClientRect();
+        const stage = document.getElementById('stage').getBoundingClientRect();
+        return {
+          width: canvas.width,
+          height: canvas.height,
+          cssWidth: box.width,
+          left: box.left - stage.left,
+          right: stage.right - box.right,
+        };
+      });
     const large = await measure();
     await page.setViewportSize({ width: 700, height: 500 });
-    await waitFor(page, 'a smaller canvas', (width) => document.getElementById('screen').width < width,
-      large.width);
+    await waitFor(
+      page,
+      'a smaller canvas',
+      (width) => document.getElementById('screen').width < width,
+      large.width,
+    );
     await pictureSettled(page);
     const small = await measure();
     for (const size of [large, small]) {
@@ -289,4 +375,5 @@ test('a resize rescales the picture, crisp and centred', { skip }, () =>
       assert.ok(Math.abs(size.left - size.right) <= 1, 'centred');
     }
     assert.ok(small.cssWidth < large.cssWidth);
-  }));
+  }),
+);

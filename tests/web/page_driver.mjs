@@ -26,18 +26,24 @@ export async function waitFor(page, what, state, arg, { polling, timeout = PATIE
 // was on its way has arrived. For the states the page cannot tell, such as
 // a held game clock.
 export function picturesStop(page, what, quietMillis = 1000) {
-  return waitFor(page, `no new picture for ${quietMillis} ms (${what})`, (quiet) => {
-    const count = window.korvand.shows().length;
-    const now = performance.now();
-    const seen = window.lastPictureCount;
-    if (!seen || seen.count !== count) {
-      window.lastPictureCount = { count, since: now };
-      return false;
-    }
-    if (now - seen.since < quiet) return false;
-    delete window.lastPictureCount;
-    return true;
-  }, quietMillis, { polling: 50 });
+  return waitFor(
+    page,
+    `no new picture for ${quietMillis} ms (${what})`,
+    (quiet) => {
+      const count = window.korvand.shows().length;
+      const now = performance.now();
+      const seen = window.lastPictureCount;
+      if (!seen || seen.count !== count) {
+        window.lastPictureCount = { count, since: now };
+        return false;
+      }
+      if (now - seen.since < quiet) return false;
+      delete window.lastPictureCount;
+      return true;
+    },
+    quietMillis,
+    { polling: 50 },
+  );
 }
 
 // Before the page's own scripts: every message of the game worker counted
@@ -49,29 +55,41 @@ function countWorkerMessages() {
   window.Worker = class extends RealWorker {
     constructor(...args) {
       super(...args);
-      this.addEventListener('message', ({ data }) => setTimeout(() => {
-        window.workerSaid[data.type] = (window.workerSaid[data.type] ?? 0) + 1;
-      }));
+      this.addEventListener('message', ({ data }) =>
+        setTimeout(() => {
+          window.workerSaid[data.type] = (window.workerSaid[data.type] ?? 0) + 1;
+        }),
+      );
     }
   };
 }
 
 export const workerSaid = (page, type, count, what) =>
-  waitFor(page, what, ({ type, count }) => (window.workerSaid[type] ?? 0) >= count, { type, count });
+  waitFor(page, what, ({ type, count }) => (window.workerSaid[type] ?? 0) >= count, {
+    type,
+    count,
+  });
 
 // `drawOnPage` takes away the browser's way of handing a canvas to a worker,
 // as an older browser lacks it, so the page draws on its own thread; `init`
 // ({ script, arg }) runs in the page before its own scripts; `probe` adds the
 // timing probes to window.korvand (?probe).
-export async function openPage(browser, url,
-  { query = '', touch = false, viewport, drawOnPage = false, init, probe = true } = {}) {
+export async function openPage(
+  browser,
+  url,
+  { query = '', touch = false, viewport, drawOnPage = false, init, probe = true } = {},
+) {
   const context = await browser.newContext({
-    hasTouch: touch, isMobile: touch, viewport: viewport ?? { width: 1280, height: 720 },
+    hasTouch: touch,
+    isMobile: touch,
+    viewport: viewport ?? { width: 1280, height: 720 },
   });
   context.setDefaultTimeout(PATIENCE);
   await context.addInitScript(countWorkerMessages);
   if (drawOnPage) {
-    await context.addInitScript(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+    await context.addInitScript(() => {
+      delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+    });
   }
   if (init) await context.addInitScript(init.script, init.arg);
   const page = await context.newPage();
@@ -79,8 +97,11 @@ export async function openPage(browser, url,
   page.on('pageerror', (error) => errors.push(error.message));
   const probed = probe ? `${query}${query ? '&' : '?'}probe` : query;
   await page.goto(url + probed);
-  await waitFor(page, 'the title\'s "P R E S S" line',
-    () => window.korvand && window.korvand.rows()[21].includes('P R E S S'));
+  await waitFor(
+    page,
+    'the title\'s "P R E S S" line',
+    () => window.korvand && window.korvand.rows()[21].includes('P R E S S'),
+  );
   await pictureSettled(page);
   return { context, page, errors };
 }
@@ -115,13 +136,14 @@ export function pageSuite() {
 
 // Waits until the canvas shows a picture of the size the page laid out: the
 // game worker's frames reach the page a little after its pictures' cells.
-export const pictureSettled = (page) => waitFor(page, 'a picture of the laid-out size', () => {
-  const canvas = document.getElementById('screen');
-  return canvas.width === Math.round(parseFloat(canvas.style.width) * devicePixelRatio);
-});
+export const pictureSettled = (page) =>
+  waitFor(page, 'a picture of the laid-out size', () => {
+    const canvas = document.getElementById('screen');
+    return canvas.width === Math.round(parseFloat(canvas.style.width) * devicePixelRatio);
+  });
 
-export const screenIs = (page, name) => waitFor(page, `the ${name} screen`,
-  (wanted) => window.korvand.screen() === wanted, name);
+export const screenIs = (page, name) =>
+  waitFor(page, `the ${name} screen`, (wanted) => window.korvand.screen() === wanted, name);
 
 export const rows = (page) => page.evaluate(() => window.korvand.rows());
 
@@ -134,10 +156,15 @@ export async function crosshairColumn(page) {
 }
 
 export async function waitForCrosshair(page, test) {
-  await waitFor(page, `the crosshair's column where ${test}`, ({ row, test }) => {
-    const text = window.korvand.rows()[row - 1];
-    return new Function('column', `return ${test}`)(text.search(/\u258c.\u2590/) + 2);
-  }, { row: SIGHT_ROW, test });
+  await waitFor(
+    page,
+    `the crosshair's column where ${test}`,
+    ({ row, test }) => {
+      const text = window.korvand.rows()[row - 1];
+      return new Function('column', `return ${test}`)(text.search(/\u258c.\u2590/) + 2);
+    },
+    { row: SIGHT_ROW, test },
+  );
 }
 
 // "y" at the game-over question, then Enter past the instructions.
@@ -162,15 +189,21 @@ export async function startPlaying(page) {
 // its speed each frame. A tanker's text does not tell its heading: two
 // readings of it do.
 export function torpedoWouldHit(aim) {
-  const FORMS = [['<Pt', -1, 3], ['Pt>', 1, 3], ['<Sub+', -1, 2], ['+Sub>', 1, 2],
-    ['\\Tanker/', 0, 1]];
+  const FORMS = [
+    ['<Pt', -1, 3],
+    ['Pt>', 1, 3],
+    ['<Sub+', -1, 2],
+    ['+Sub>', 1, 2],
+    ['\\Tanker/', 0, 1],
+  ];
   const all = window.korvand.rows();
-  if (all[22][aim - 1] !== '\u256c') return false;  // the sight is not armed
+  if (all[22][aim - 1] !== '\u256c') return false; // the sight is not armed
   let ship = null;
   for (const lane of [4, 6, 8, 10]) {
     for (const [text, heading, speed] of FORMS) {
       const at = all[lane - 1].indexOf(text);
-      if (at >= 0 && ship === null) ship = { lane, first: at + 1, length: text.length, heading, speed };
+      if (at >= 0 && ship === null)
+        ship = { lane, first: at + 1, length: text.length, heading, speed };
     }
   }
   const last = window.lastShipSeen;
@@ -199,7 +232,10 @@ export function fundamentalHz(samples, sampleRate) {
   for (let i = 1; i < samples.length; ++i) {
     if (samples[i - 1] < 0 && samples[i] >= 0) {
       if (first < 0) first = i;
-      else { last = i; ++crossings; }
+      else {
+        last = i;
+        ++crossings;
+      }
     }
   }
   return crossings > 0 ? (crossings * sampleRate) / (last - first) : 0;
@@ -216,15 +252,21 @@ export async function shownPixels(page, clip) {
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
-    return { width: image.width, data: Array.from(context.getImageData(0, 0, image.width,
-      image.height).data) };
+    return {
+      width: image.width,
+      data: Array.from(context.getImageData(0, 0, image.width, image.height).data),
+    };
   }, png.toString('base64'));
 }
 
 // The box of the cell at `row`, `col` (1-based) on the page, in CSS pixels.
-export const cellBox = (page, row, col) => page.evaluate(({ row, col }) => {
-  const box = document.getElementById('screen').getBoundingClientRect();
-  const width = box.width / 80;
-  const height = box.height / 25;
-  return { x: box.left + (col - 1) * width, y: box.top + (row - 1) * height, width, height };
-}, { row, col });
+export const cellBox = (page, row, col) =>
+  page.evaluate(
+    ({ row, col }) => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      const width = box.width / 80;
+      const height = box.height / 25;
+      return { x: box.left + (col - 1) * width, y: box.top + (row - 1) * height, width, height };
+    },
+    { row, col },
+  );

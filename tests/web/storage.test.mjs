@@ -20,7 +20,12 @@ const { skip, withPage } = pageSuite();
 
 const scores = (page) => page.evaluate(() => window.korvand.scores());
 const settled = (page, count) =>
-  waitFor(page, `${count} ended games dealt with`, (n) => window.korvand.offersSettled() >= n, count);
+  waitFor(
+    page,
+    `${count} ended games dealt with`,
+    (n) => window.korvand.offersSettled() >= n,
+    count,
+  );
 
 // F1 in every page at the same millisecond of the browser's clock.
 async function endTogether(pages) {
@@ -47,7 +52,7 @@ test('games ended in two tabs at the same millisecond are all kept', { skip }, a
       const first = await openPage(browser, site.url, { query: '?mute' });
       const second = await first.context.newPage();
       await second.goto(`${site.url}?mute&probe`);
-      await waitFor(second, 'the second tab\'s title', () =>
+      await waitFor(second, "the second tab's title", () =>
         window.korvand?.rows()[21].includes('P R E S S'),
       );
       const pages = [first.page, second];
