@@ -111,8 +111,8 @@ test('a full storage says the score was not kept and still offers its replay', {
       page.click('#best-unkept a'),
     ]);
     assert.equal(await readFile(await fromList.path(), 'utf8'), text);
-    // The game goes on.
-    await page.click('#screen');
+    // The list closed, the game goes on.
+    await page.click('#best-button');
     await playAgain(page);
   }),
 );
