@@ -96,7 +96,7 @@ test('a full storage says the score was not kept and still offers its replay', {
       page.click('#message a'),
     ]);
     const text = await readFile(await fromMessage.path(), 'utf8');
-    assert.match(text, /^korvand-replay 1\ngame\n/);
+    assert.match(text, /^korvand-replay 2\ngame\n/);
     assert.match(text, /\nscore 0\nend [0-9a-f]{16}\n$/);
     // The list says what is true: nothing kept, this game not kept.
     await page.click('#best-button');
