@@ -1,0 +1,116 @@
+#include "board/run_check.h"
+
+#include <chrono>
+
+#include "app/replay/replay_game.h"
+#include "hosts/scripted/scripted_host.h"
+#include "platform/program_end.h"
+#include "platform/replay_file.h"
+
+namespace korvand::board {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct OutOfTime {};
+
+// The scripted host, stopped when a run's wall-clock budget is spent: a
+// game's frames are bounded, but its steps between frames are not counted.
+class BoundedHost final : public hosts::ScriptedHost {
+ public:
+  explicit BoundedHost(Clock::time_point deadline) : deadline_(deadline) {}
+  void StepBoundary() override {
+    if ((++steps_ & 1023) == 0 && Clock::now() > deadline_)
+      throw OutOfTime{};
+    ScriptedHost::StepBoundary();
+  }
+
+ private:
+  Clock::time_point deadline_;
+  long steps_ = 0;
+};
+
+// The start and the keys of a game, written as the format writes them, so
+// the same game brought by any run reads the same.
+std::string StartAndKeys(const platform::RecordedGame& game) {
+  platform::RecordedGame bare = game;
+  bare.frame_digests.clear();
+  bare.game_over_digest = 0;
+  bare.tones = 0;
+  bare.tone_digest = 0;
+  bare.score = 0;
+  return platform::WriteReplay({.games = {bare}});
+}
+
+}  // namespace
+
+std::vector<int> ReadableFormats() {
+  return {platform::kReplayVersion};
+}
+
+RunCheck CheckRun(std::string_view text, const CheckLimits& limits) {
+  RunCheck check;
+  platform::ReplayReading reading = platform::ReadReplay(text);
+  if (!reading.replay) {
+    check.verdict = reading.problem == platform::ReplayProblem::kNewerVersion
+                        ? Verdict::kUnreadFormat
+                        : Verdict::kNotAReplay;
+    check.detail = platform::DescribeProblem(reading, "the replay");
+    return check;
+  }
+  const platform::Replay& replay = *reading.replay;
+  if (replay.games.empty()) {
+    check.verdict = Verdict::kNotAReplay;
+    check.detail = "the replay holds no game";
+    return check;
+  }
+  if (static_cast<std::int64_t>(replay.games.size()) > limits.max_games) {
+    check.verdict = Verdict::kTooManyGames;
+    check.detail = "the run has " + std::to_string(replay.games.size()) + " games, more than " +
+                   std::to_string(limits.max_games);
+    return check;
+  }
+  for (std::size_t i = 0; i < replay.games.size(); ++i) {
+    const auto frames = static_cast<std::int64_t>(replay.games[i].frame_digests.size());
+    if (frames > limits.max_frames) {
+      check.verdict = Verdict::kTooManyFrames;
+      check.detail = "game " + std::to_string(i + 1) + " records " + std::to_string(frames) +
+                     " frames, more than the clock allows (" + std::to_string(limits.max_frames) +
+                     ")";
+      return check;
+    }
+  }
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(limits.max_milliseconds);
+  for (std::size_t i = 0; i < replay.games.size(); ++i) {
+    const platform::RecordedGame& game = replay.games[i];
+    const std::string which = "game " + std::to_string(i + 1) + ": ";
+    replay::ReplayOutcome outcome;
+    try {
+      BoundedHost host(deadline);
+      outcome = replay::ReplayGame(host, game);
+    } catch (const OutOfTime&) {
+      check.verdict = Verdict::kTooSlow;
+      check.detail = which + "the re-simulation ran out of time";
+      return check;
+    } catch (const platform::ProgramEnd&) {
+      check.verdict = Verdict::kDiffers;
+      check.detail = which + "the game ends the program";
+      return check;
+    }
+    if (!outcome.matched) {
+      check.verdict = Verdict::kDiffers;
+      check.detail = which + outcome.difference;
+      return check;
+    }
+    check.games.push_back({.score = outcome.score,
+                           .frames = outcome.frames,
+                           .frames_per_second = game.frames_per_second,
+                           .start_and_keys = StartAndKeys(game),
+                           .replay = platform::WriteReplay({.games = {game}})});
+  }
+  return check;
+}
+
+}  // namespace korvand::board
