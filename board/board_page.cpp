@@ -44,8 +44,9 @@ std::string RenderBoardPage(const std::vector<std::pair<std::string, BoardAnswer
       html += "<p class=\"empty\">No games yet.</p>\n</section>\n";
       continue;
     }
-    html += "<table>\n<thead><tr><th>rank</th><th>name</th><th>score</th><th>frames</th>"
-            "<th>kept</th>";
+    html +=
+        "<table>\n<thead><tr><th>rank</th><th>name</th><th>score</th><th>frames</th>"
+        "<th>kept</th>";
     if (watchable)
       html += "<th></th>";
     html += "</tr></thead>\n<tbody>\n";

@@ -51,10 +51,9 @@ class Session : public std::enable_shared_from_this<Session> {
     parser_->header_limit(static_cast<std::uint32_t>(shared_.settings.max_header_bytes));
     parser_->body_limit(static_cast<std::uint64_t>(shared_.settings.max_body_bytes));
     stream_.expires_after(std::chrono::seconds(shared_.settings.request_timeout_s));
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) {
-                       self->Done(error);
-                     });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->Done(error); });
   }
 
   void Done(beast::error_code error) {
@@ -72,11 +71,11 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     request.peer = peer_;
     if (error == http::error::body_limit)
-      return Send(shared_.service.Refuse(request, 413, "too_large",
-                                         "the body is over " +
-                                             std::to_string(shared_.settings.max_body_bytes) +
-                                             " bytes"),
-                  false);
+      return Send(
+          shared_.service.Refuse(
+              request, 413, "too_large",
+              "the body is over " + std::to_string(shared_.settings.max_body_bytes) + " bytes"),
+          false);
     if (error == http::error::header_limit)
       return Send(shared_.service.Refuse(request, 431, "headers_too_large",
                                          "the request's headers are too large"),
@@ -168,20 +167,20 @@ struct HttpServer::Impl {
       : shared(service, settings, WorkersFor(settings)) {}
 
   void Accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code error,
-                                                        tcp::socket socket) {
-      if (!error) {
-        if (shared.connections.load() >= shared.settings.max_connections) {
-          beast::error_code ignored;
-          socket.close(ignored);
-        } else {
-          std::make_shared<Session>(std::move(socket), shared)->Start();
-        }
-      } else if (error == asio::error::operation_aborted) {
-        return;
-      }
-      Accept();
-    });
+    acceptor.async_accept(asio::make_strand(io),
+                          [this](beast::error_code error, tcp::socket socket) {
+                            if (!error) {
+                              if (shared.connections.load() >= shared.settings.max_connections) {
+                                beast::error_code ignored;
+                                socket.close(ignored);
+                              } else {
+                                std::make_shared<Session>(std::move(socket), shared)->Start();
+                              }
+                            } else if (error == asio::error::operation_aborted) {
+                              return;
+                            }
+                            Accept();
+                          });
   }
 };
 

@@ -26,7 +26,8 @@ constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
     "usage: korvand-board [--listen ADDR:PORT] [--db sqlite:PATH] [--site DIR]\n"
-    "                     [--allow-origin ORIGIN]... [--trust-proxy ADDR]... [--set NAME=VALUE]...\n"
+    "                     [--allow-origin ORIGIN]... [--trust-proxy ADDR]... [--set "
+    "NAME=VALUE]...\n"
     "       korvand-board [--db sqlite:PATH] admin hide ID | free-name NAME | list-names\n"
     "       korvand-board --settings | --help\n";
 
@@ -189,8 +190,8 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    const auto store = korvand::board::OpenSqliteStore(options.database,
-                                                       options.settings.busy_timeout_ms);
+    const auto store =
+        korvand::board::OpenSqliteStore(options.database, options.settings.busy_timeout_ms);
     if (!options.admin.empty())
       return Admin(*store, options.admin);
     RaiseOpenFiles();

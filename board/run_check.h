@@ -26,12 +26,12 @@ struct CheckedGame {
 
 enum class Verdict {
   kAccepted,
-  kNotAReplay,      // 400
-  kUnreadFormat,    // 422: a version or form this board does not read
-  kTooManyGames,    // 413
-  kTooManyFrames,   // 413
-  kDiffers,         // 422: the re-simulation does not give what the replay records
-  kTooSlow,         // 422: the re-simulation ran out of time
+  kNotAReplay,     // 400
+  kUnreadFormat,   // 422: a version or form this board does not read
+  kTooManyGames,   // 413
+  kTooManyFrames,  // 413
+  kDiffers,        // 422: the re-simulation does not give what the replay records
+  kTooSlow,        // 422: the re-simulation ran out of time
 };
 
 struct RunCheck {

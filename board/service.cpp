@@ -100,10 +100,10 @@ bool IsId(std::string_view text) {
 }
 
 json EntryJson(const Entry& entry) {
-  return {{"rank", entry.rank},         {"name", entry.name},
-          {"score", entry.score},       {"frames", entry.frames},
-          {"fps", entry.fps},           {"kept_at", Rfc3339(entry.kept_at)},
-          {"id", entry.id},             {"announced", entry.announced},
+  return {{"rank", entry.rank},   {"name", entry.name},
+          {"score", entry.score}, {"frames", entry.frames},
+          {"fps", entry.fps},     {"kept_at", Rfc3339(entry.kept_at)},
+          {"id", entry.id},       {"announced", entry.announced},
           {"game", entry.game}};
 }
 
@@ -159,8 +159,8 @@ void Service::AddCommonHeaders(const Request& request, Response& response) const
   response.headers.emplace_back("Content-Security-Policy", "default-src 'self'");
   response.headers.emplace_back("X-Content-Type-Options", "nosniff");
   if (!request.origin.empty() &&
-      std::find(options_.allowed_origins.begin(), options_.allowed_origins.end(),
-                request.origin) != options_.allowed_origins.end()) {
+      std::find(options_.allowed_origins.begin(), options_.allowed_origins.end(), request.origin) !=
+          options_.allowed_origins.end()) {
     response.headers.emplace_back("Access-Control-Allow-Origin", request.origin);
     response.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST, DELETE");
     response.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
@@ -268,8 +268,9 @@ Response Service::Health() {
 Response Service::AnnounceRun(const Request& request) {
   const Micros now = NowUtc();
   if (!runs_.Allow(ClientAddress(request), now))
-    return Error(429, "too_many", "at most " + std::to_string(settings_.runs_per_minute) +
-                                      " runs a minute from one address");
+    return Error(
+        429, "too_many",
+        "at most " + std::to_string(settings_.runs_per_minute) + " runs a minute from one address");
   const std::string run = RandomId();
   store_.AnnounceRun(run, now);
   return Json(201, {{"run", run}, {"at", Rfc3339(now)}});
@@ -278,8 +279,9 @@ Response Service::AnnounceRun(const Request& request) {
 Response Service::SubmitGames(const Request& request) {
   const Micros now = NowUtc();
   if (!submissions_.Allow(ClientAddress(request), now))
-    return Error(429, "too_many", "at most " + std::to_string(settings_.submissions_per_minute) +
-                                      " submissions a minute from one address");
+    return Error(429, "too_many",
+                 "at most " + std::to_string(settings_.submissions_per_minute) +
+                     " submissions a minute from one address");
   const json body = json::parse(request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object())
     return Error(400, "not_json", "the body is not a JSON object");
@@ -301,8 +303,7 @@ Response Service::SubmitGames(const Request& request) {
     return Error(400, "not_a_replay", "\"replay\" must be the text of a replay");
   const std::optional<Name> checked = CheckName(name->get_ref<const std::string&>());
   if (!checked)
-    return Error(400, "bad_name",
-                 "a name is 1 to 16 letters, digits, blanks, '-', '_' or '.'");
+    return Error(400, "bad_name", "a name is 1 to 16 letters, digits, blanks, '-', '_' or '.'");
 
   const RunCheck check = CheckRun(replay->get_ref<const std::string&>(),
                                   {.max_games = settings_.max_games_per_run,
@@ -372,22 +373,20 @@ Response Service::SubmitGames(const Request& request) {
       return Error(409, "already_kept", "every game of this run is kept already",
                    {{"kept", kept.known}});
     case KeepResult::Outcome::kKeptUnderAnotherRun:
-      return Error(409, "kept_under_another_run", "games of this replay were kept under another run",
-                   {{"kept", kept.known}});
+      return Error(409, "kept_under_another_run",
+                   "games of this replay were kept under another run", {{"kept", kept.known}});
     case KeepResult::Outcome::kKept:
       break;
   }
   json games = json::array();
   for (const Entry& entry : kept.kept) {
-    json one = {{"id", entry.id},
-                {"game", entry.game},
-                {"score", entry.score},
-                {"frames", entry.frames}};
+    json one = {
+        {"id", entry.id}, {"game", entry.game}, {"score", entry.score}, {"frames", entry.frames}};
     one["rank"] = entry.rank > 0 ? json(entry.rank) : json(nullptr);
     games.push_back(one);
   }
-  return Json(201, {{"kept", games},
-                    {"token", kept.name_is_new ? new_token : token->get<std::string>()}});
+  return Json(
+      201, {{"kept", games}, {"token", kept.name_is_new ? new_token : token->get<std::string>()}});
 }
 
 Response Service::BoardOf(const std::string& query) {
@@ -413,8 +412,9 @@ Response Service::BoardOf(const std::string& query) {
   if (const auto limit = QueryValue(query, "limit")) {
     const auto value = WholeNumber(*limit);
     if (!value || *value < 1 || *value > settings_.board_max_limit)
-      return Error(400, "bad_limit",
-                   "limit is a whole number from 1 to " + std::to_string(settings_.board_max_limit));
+      return Error(
+          400, "bad_limit",
+          "limit is a whole number from 1 to " + std::to_string(settings_.board_max_limit));
     board.limit = *value;
   }
   if (const auto name = QueryValue(query, "name")) {
@@ -471,9 +471,9 @@ Response Service::EraseName(const std::string& name, const Request& request) {
 
 Response Service::BoardPage() {
   std::vector<std::pair<std::string, BoardAnswer>> periods;
-  for (const auto& [label, period] :
-       {std::pair{"All time", Period::kAll}, {"This week", Period::kWeek},
-        {"Today", Period::kDay}}) {
+  for (const auto& [label, period] : {std::pair{"All time", Period::kAll},
+                                      {"This week", Period::kWeek},
+                                      {"Today", Period::kDay}}) {
     BoardQuery query{.period = period,
                      .fps = static_cast<int>(settings_.default_fps),
                      .limit = 10,
@@ -492,11 +492,12 @@ Response Service::SiteFile(const std::string& raw) {
   const auto decoded = Decode(raw, false);
   std::string path = decoded.value_or("");
   const bool plain = decoded && !path.empty() && path[0] == '/' &&
-                     std::all_of(path.begin(), path.end(), [](char c) {
-                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                              (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '-' ||
-                              c == '_';
-                     }) &&
+                     std::all_of(path.begin(), path.end(),
+                                 [](char c) {
+                                   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                          (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+                                          c == '-' || c == '_';
+                                 }) &&
                      path.find("/.") == std::string::npos && path.find("//") == std::string::npos;
   if (!plain)
     return Error(404, "not_found", "there is nothing at that address");

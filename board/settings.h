@@ -9,24 +9,24 @@
 namespace korvand::board {
 
 struct Settings {
-  std::int64_t max_body_bytes = 1 << 20;        // a request's body, counted while read
-  std::int64_t max_header_bytes = 16 * 1024;    // a request's line and headers
-  std::int64_t max_games_per_run = 100;         // games in one submitted replay
+  std::int64_t max_body_bytes = 1 << 20;         // a request's body, counted while read
+  std::int64_t max_header_bytes = 16 * 1024;     // a request's line and headers
+  std::int64_t max_games_per_run = 100;          // games in one submitted replay
   std::int64_t max_frames_per_game = 594 + 900;  // the clock's end with all three bonuses
-  std::int64_t max_resimulation_ms = 10'000;    // one submission's re-simulation, wall clock
-  std::int64_t submissions_per_minute = 10;     // POST /api/games per address
-  std::int64_t runs_per_minute = 10;            // POST /api/runs per address
-  std::int64_t games_per_name = 100;            // a name keeps its best games only
-  std::int64_t pace_tolerance_percent = 20;     // an announced run may come this much sooner
-  std::int64_t announcement_hours = 24;         // an announcement counts this long
-  std::int64_t request_timeout_s = 30;          // a whole request, from its first byte
-  std::int64_t max_connections = 4096;          // open at once; more are closed at once
-  std::int64_t workers = 0;                     // re-simulation threads; 0: one a core
-  std::int64_t max_queued_submissions = 256;    // waiting for a worker; more get 503
-  std::int64_t board_default_limit = 10;        // entries when ?limit= is not given
-  std::int64_t board_max_limit = 100;           // the most ?limit= may ask
-  std::int64_t default_fps = 10;                // the pace of the board page and ?fps=
-  std::int64_t busy_timeout_ms = 5'000;         // how long a write waits for another
+  std::int64_t max_resimulation_ms = 10'000;     // one submission's re-simulation, wall clock
+  std::int64_t submissions_per_minute = 10;      // POST /api/games per address
+  std::int64_t runs_per_minute = 10;             // POST /api/runs per address
+  std::int64_t games_per_name = 100;             // a name keeps its best games only
+  std::int64_t pace_tolerance_percent = 20;      // an announced run may come this much sooner
+  std::int64_t announcement_hours = 24;          // an announcement counts this long
+  std::int64_t request_timeout_s = 30;           // a whole request, from its first byte
+  std::int64_t max_connections = 4096;           // open at once; more are closed at once
+  std::int64_t workers = 0;                      // re-simulation threads; 0: one a core
+  std::int64_t max_queued_submissions = 256;     // waiting for a worker; more get 503
+  std::int64_t board_default_limit = 10;         // entries when ?limit= is not given
+  std::int64_t board_max_limit = 100;            // the most ?limit= may ask
+  std::int64_t default_fps = 10;                 // the pace of the board page and ?fps=
+  std::int64_t busy_timeout_ms = 5'000;          // how long a write waits for another
 };
 
 // Sets the setting named `name`; false with `error` set when there is none

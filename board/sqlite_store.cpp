@@ -331,8 +331,7 @@ class SqliteStore final : public Store {
       return std::nullopt;
     Entry entry = ReadEntry(query);
     entry.rank =
-        Above(*lease, entry.fps, entry.score, query.Int(9), std::numeric_limits<Micros>::min()) +
-        1;
+        Above(*lease, entry.fps, entry.score, query.Int(9), std::numeric_limits<Micros>::min()) + 1;
     return entry;
   }
 
@@ -418,10 +417,7 @@ class SqliteStore final : public Store {
 
   static long Above(Connection& connection, int fps, long score, std::int64_t seq, Micros since) {
     Query query(connection, sql::kAbove);
-    query.Bind(1, std::int64_t{fps})
-        .Bind(2, std::int64_t{score})
-        .Bind(3, seq)
-        .Bind(4, since);
+    query.Bind(1, std::int64_t{fps}).Bind(2, std::int64_t{score}).Bind(3, seq).Bind(4, since);
     return query.Step() ? static_cast<long>(query.Int(0)) : 0;
   }
 

@@ -12,7 +12,6 @@ namespace korvand::board {
 
 // Opens (creating) the database at `path`; throws StoreUnavailable when it
 // cannot. `busy_timeout_ms`: how long a write waits for another one.
-[[nodiscard]] std::unique_ptr<Store> OpenSqliteStore(const std::string& path,
-                                                     long busy_timeout_ms);
+[[nodiscard]] std::unique_ptr<Store> OpenSqliteStore(const std::string& path, long busy_timeout_ms);
 
 }  // namespace korvand::board

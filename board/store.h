@@ -26,9 +26,9 @@ struct Entry {
   int fps = 10;
   Micros kept_at = 0;
   bool announced = false;
-  long rank = 0;         // in the board of its pace and the period asked; 0: not on it
-  std::string run;       // empty: no run was given
-  int game = 0;          // its number in its run, from 1
+  long rank = 0;    // in the board of its pace and the period asked; 0: not on it
+  std::string run;  // empty: no run was given
+  int game = 0;     // its number in its run, from 1
 };
 
 struct NewGame {
@@ -54,8 +54,12 @@ struct Submission {
 };
 
 struct KeepResult {
-  enum class Outcome { kKept, kWrongToken, kNothingNew, kKeptUnderAnotherRun } outcome =
-      Outcome::kKept;
+  enum class Outcome {
+    kKept,
+    kWrongToken,
+    kNothingNew,
+    kKeptUnderAnotherRun
+  } outcome = Outcome::kKept;
   bool name_is_new = false;
   std::vector<Entry> kept;         // kKept: the games kept now, ranked on the board of all time
   std::vector<std::string> known;  // kNothingNew, kKeptUnderAnotherRun: the ids kept before
