@@ -5,6 +5,8 @@
 # make bench  builds the benchmarks in Release and runs them
 # make fuzz   builds the fuzz targets with clang and runs each for a minute
 # make deb    builds the Debian package from a copy of the source, into build-deb/
+# make board  builds the page and the board's server and starts it on
+#             http://127.0.0.1:8461/ (ARGS="--listen ..." passes options)
 #
 # play, test, deps, bench, soak, fuzz and deb install the packages they need
 # when these are missing (scripts/ensure-packages.sh); make, make build and
@@ -24,7 +26,7 @@ CONFIGURE = cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DCMAKE_BUILD_TYPE
 ENSURE := scripts/ensure-packages.sh
 VERSION := $(shell sed -n 's/^project(korvand VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
 
-.PHONY: all deps build game play test bench soak fuzz deb clean install uninstall web serve-web web-test
+.PHONY: all deps build game play test bench soak fuzz deb board clean install uninstall web serve-web web-test
 
 all: build
 
@@ -113,7 +115,7 @@ soak:
 FUZZ_TARGETS := $(sort $(notdir $(wildcard fuzz/corpus/*)))
 
 fuzz:
-	@$(ENSURE) clang libclang-rt-14-dev
+	@$(ENSURE) --for board clang libclang-rt-14-dev
 	cmake -S . -B build-fuzz $(call generator,build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_COMPILER=clang++ -DKORVAND_FUZZ=ON -DKORVAND_TESTS=OFF
 	cmake --build build-fuzz --parallel $(JOBS) --target $(FUZZ_TARGETS)
@@ -123,6 +125,13 @@ fuzz:
 	  ./build-fuzz/fuzz/$$target -max_total_time=60 -artifact_prefix=build-fuzz/ \
 	    build-fuzz/corpus/$$target || exit 1; \
 	done
+
+# The board serves the page built by make web from the same origin.
+board: web
+	@$(ENSURE) --for board
+	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) -DKORVAND_TESTS=OFF
+	cmake --build $(BUILD) --parallel $(JOBS) --target korvand-board
+	./$(BUILD)/korvand-board --site build-web/site $(ARGS)
 
 # dpkg-buildpackage builds in the tree it is given and leaves debhelper's
 # files there, so it gets a copy of the working tree's files (tracked ones

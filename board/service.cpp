@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -181,7 +182,9 @@ Response Service::Handle(const Request& request) {
   Response response;
   try {
     response = Route(request);
-  } catch (const StoreUnavailable&) {
+  } catch (const StoreUnavailable& failure) {
+    // The database's own message: it holds no bound value, so no token.
+    std::fprintf(stderr, "korvand-board: %s\n", failure.what());
     response = Unavailable();
   }
   AddCommonHeaders(request, response);

@@ -4,7 +4,7 @@
 # password when standard input is a terminal); otherwise it says which
 # command to run and stops.
 #
-#   scripts/ensure-packages.sh [--for play|test|bench|soak|deb|deps] [PACKAGE...]
+#   scripts/ensure-packages.sh [--for play|test|bench|soak|deb|board|deps] [PACKAGE...]
 #
 # Without --for: what builds the game, and the packages named. It installs
 # nothing with KORVAND_NO_INSTALL=1, nor inside a package build, where the
@@ -21,7 +21,9 @@ fi
 builds=(cmake ninja-build g++ make pkgconf libncurses-dev libsdl2-dev nlohmann-json3-dev zlib1g-dev)
 # tmux's terminal description and those of many other terminals.
 plays=(ncurses-term)
-tests=(libgtest-dev tmux valgrind ncurses-term)
+# The board's server: Beast and Asio, SQLite, libcrypto's SHA-256.
+boards=(libboost1.81-dev libsqlite3-dev libssl-dev)
+tests=(libgtest-dev tmux valgrind ncurses-term "${boards[@]}")
 # The board on PostgreSQL: a cluster of each test's own, and nginx in front.
 tests+=(postgresql libpq-dev nginx curl openssl)
 benches=(libbenchmark-dev)
@@ -36,9 +38,10 @@ if [[ ${1:-} == --for ]]; then
     bench) packages+=("${benches[@]}") ;;
     soak) packages+=("${soaks[@]}") ;;
     deb) packages+=("${debs[@]}") ;;
+    board) packages+=("${boards[@]}") ;;
     deps) packages+=("${plays[@]}" "${tests[@]}" "${benches[@]}") ;;
     *)
-      echo "ensure-packages.sh: --for takes play, test, bench, soak, deb or deps, not '${2:-}'" >&2
+      echo "ensure-packages.sh: --for takes play, test, bench, soak, deb, board or deps, not '${2:-}'" >&2
       exit 2
       ;;
   esac
