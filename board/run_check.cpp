@@ -3,8 +3,11 @@
 #include <chrono>
 
 #include "app/replay/replay_game.h"
+#include "app/run/replay_check.h"
+#include "app/run/start_check.h"
 #include "hosts/scripted/scripted_host.h"
 #include "platform/program_end.h"
+#include "platform/replay_compact.h"
 #include "platform/replay_file.h"
 
 namespace korvand::board {
@@ -36,6 +39,7 @@ class BoundedHost final : public hosts::ScriptedHost {
 std::string StartAndKeys(const platform::RecordedGame& game) {
   platform::RecordedGame bare = game;
   bare.frame_digests.clear();
+  bare.frames = 0;
   bare.game_over_digest = 0;
   bare.tones = 0;
   bare.tone_digest = 0;
@@ -72,7 +76,7 @@ RunCheck CheckRun(std::string_view text, const CheckLimits& limits) {
     return check;
   }
   for (std::size_t i = 0; i < replay.games.size(); ++i) {
-    const auto frames = static_cast<std::int64_t>(replay.games[i].frame_digests.size());
+    const std::int64_t frames = platform::RecordedFrames(replay.games[i]);
     if (frames > limits.max_frames) {
       check.verdict = Verdict::kTooManyFrames;
       check.detail = "game " + std::to_string(i + 1) + " records " + std::to_string(frames) +
@@ -81,15 +85,16 @@ RunCheck CheckRun(std::string_view text, const CheckLimits& limits) {
       return check;
     }
   }
+  const bool compact = text.starts_with(platform::kCompactMagic);
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(limits.max_milliseconds);
   for (std::size_t i = 0; i < replay.games.size(); ++i) {
     const platform::RecordedGame& game = replay.games[i];
     const std::string which = "game " + std::to_string(i + 1) + ": ";
-    replay::ReplayOutcome outcome;
+    run::GameCheck played;
     try {
       BoundedHost host(deadline);
-      outcome = replay::ReplayGame(host, game);
+      played = run::CheckOf(game, replay::ReplayGame(host, game));
     } catch (const OutOfTime&) {
       check.verdict = Verdict::kTooSlow;
       check.detail = which + "the re-simulation ran out of time";
@@ -99,16 +104,30 @@ RunCheck CheckRun(std::string_view text, const CheckLimits& limits) {
       check.detail = which + "the game ends the program";
       return check;
     }
-    if (!outcome.matched) {
-      check.verdict = Verdict::kDiffers;
-      check.detail = which + outcome.difference;
+    if (played.verdict == run::GameCheck::Verdict::kDamaged) {
+      check.verdict = Verdict::kNotMade;
+      check.detail = which + played.difference;
       return check;
     }
-    check.games.push_back({.score = outcome.score,
-                           .frames = outcome.frames,
-                           .frames_per_second = game.frames_per_second,
-                           .start_and_keys = StartAndKeys(game),
-                           .replay = platform::WriteReplay({.games = {game}})});
+    if (played.verdict == run::GameCheck::Verdict::kDiffers) {
+      check.verdict = Verdict::kDiffers;
+      check.detail = which + played.difference;
+      return check;
+    }
+    const platform::Replay alone{{game}};
+    check.games.push_back(
+        {.score = played.score,
+         .frames = played.frames,
+         .frames_per_second = game.frames_per_second,
+         .start_and_keys = StartAndKeys(game),
+         .replay = compact ? platform::WriteCompactReplay(alone) : platform::WriteReplay(alone)});
+  }
+  // Every game plays as recorded; each must also start as the program starts it.
+  const run::StartVerdict starts = run::CheckStarts(replay);
+  if (!starts.made) {
+    check.verdict = Verdict::kNotMade;
+    check.detail = "game " + std::to_string(starts.game) + ": " + starts.difference;
+    check.games.clear();
   }
   return check;
 }

@@ -1,6 +1,7 @@
-// A submitted replay text checked as a whole run: read, bounded, and every
-// game re-simulated on the scripted host. The one place where the board
-// meets the program's replay code.
+// A submitted replay text checked as a whole run: read (the full or the
+// compact form), bounded, every game re-simulated on the scripted host as
+// `--check` does, and every start checked as one the program makes. The one
+// place where the board meets the run library.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct CheckedGame {
   long frames = 0;  // as re-simulated
   int frames_per_second = 10;
   std::string start_and_keys;  // what makes the game the same game: its digest's input
-  std::string replay;          // the game alone, in the full form
+  std::string replay;          // the game alone, in the form it came in
 };
 
 enum class Verdict {
@@ -31,6 +32,7 @@ enum class Verdict {
   kTooManyGames,   // 413
   kTooManyFrames,  // 413
   kDiffers,        // 422: the re-simulation does not give what the replay records
+  kNotMade,        // 422: a game's start is not one the program makes
   kTooSlow,        // 422: the re-simulation ran out of time
 };
 

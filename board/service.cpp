@@ -325,6 +325,8 @@ Response Service::SubmitGames(const Request& request) {
       return Error(413, "too_many_frames", check.detail);
     case Verdict::kDiffers:
       return Error(422, "differs", check.detail);
+    case Verdict::kNotMade:
+      return Error(422, "not_made", check.detail);
     case Verdict::kTooSlow:
       return Error(422, "too_long", check.detail);
   }

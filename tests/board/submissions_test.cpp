@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/replay_compact.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/game_maker.h"
 
@@ -75,6 +76,29 @@ const std::vector<Case>& Cases() {
                      "Ann");
        },
        422, "differs", 0},
+      {"a field of the start edited", nullptr,
+       [](FreshBoard&) {
+         return Body(Forged(GoldenReplay("golden_two_games"),
+                            [](Replay& r) {
+                              for (auto& field : r.games[1].fields)
+                                if (field.name == "score")
+                                  field.value = "f461c4000";
+                            }),
+                     "Ann");
+       },
+       422, "not_made", 0},
+      {"a first game that starts where no fresh program does", nullptr,
+       [](FreshBoard&) {
+         return Body(Forged(TwoGames(), [](Replay& r) { r.games.erase(r.games.begin()); }), "Ann");
+       },
+       422, "not_made", 0},
+      {"a game appended from another run", nullptr,
+       [](FreshBoard&) {
+         const Replay other = PlayRandomRun({.seed = 12, .games = 2});
+         return Body(Forged(TwoGames(), [&](Replay& r) { r.games.push_back(other.games[1]); }),
+                     "Ann");
+       },
+       422, "not_made", 0},
       {"the seconds out of range", nullptr,
        [](FreshBoard&) {
          std::string text = TwoGames();
@@ -201,6 +225,24 @@ TEST(Submissions, WholeRunsAreKeptWithTheirReSimulatedScores) {
     kept += static_cast<long>(games.size());
   }
   EXPECT_EQ(board.Count("SELECT COUNT(*) FROM games"), kept);
+}
+
+// The compact form: the same games, kept with the same scores, served back in it.
+TEST(Submissions, TheCompactFormIsKeptAsTheFullOneIs) {
+  FreshBoard board;
+  ASSERT_TRUE(board.Start());
+  const Replay run = PlayRandomRun({.seed = 31, .games = 2});
+  const Reply reply = Post(board, Body(platform::WriteCompactReplay(run), "Ann"));
+  ASSERT_EQ(reply.status, 201) << reply.body;
+  const json kept = reply.Json()["kept"];
+  ASSERT_EQ(kept.size(), 2u);
+  for (std::size_t g = 0; g < 2; ++g) {
+    EXPECT_EQ(kept[g]["score"], run.games[g].score);
+    EXPECT_EQ(kept[g]["frames"], run.games[g].frame_digests.size());
+  }
+  // The same games in the full form are the same games.
+  const Reply full = Post(board, Body(ReplayText(run), "Ann", reply.Json()["token"]));
+  EXPECT_EQ(full.status, 409) << full.body;
 }
 
 // A retry after a lost answer, then the run again with one game more. The
