@@ -38,6 +38,7 @@ class BoundedHost final : public hosts::ScriptedHost {
 // the same game brought by any run reads the same.
 std::string StartAndKeys(const platform::RecordedGame& game) {
   platform::RecordedGame bare = game;
+  bare.format = platform::kReplayVersion;  // the screen digests' version is no part of the game
   bare.frame_digests.clear();
   bare.frames = 0;
   bare.game_over_digest = 0;
@@ -50,7 +51,10 @@ std::string StartAndKeys(const platform::RecordedGame& game) {
 }  // namespace
 
 std::vector<int> ReadableFormats() {
-  return {platform::kReplayVersion};
+  std::vector<int> formats;
+  for (int version = 1; version <= platform::kReplayVersion; ++version)
+    formats.push_back(version);
+  return formats;
 }
 
 RunCheck CheckRun(std::string_view text, const CheckLimits& limits) {

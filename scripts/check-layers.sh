@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The layers as data: docs/architecture.md's table says what each folder
-# sees, and every source file under app/, game/, platform/ and hosts/ is
+# sees, and every source file under app/, board/, game/, platform/ and hosts/ is
 # checked against it. A quoted include belongs to the row that owns the
 # file it names (a pattern row before its folder's); it must be the
 # including file's own row or one that row sees. An angled include must be
@@ -24,6 +24,9 @@ declare -A system=(
   [nlohmann-json]='^nlohmann/'
   [zlib]='^zlib\.h$'
   [Emscripten]='^emscripten(\.h$|/)'
+  [Boost]='^boost/'
+  [SQLite]='^sqlite3\.h$'
+  [OpenSSL]='^openssl/'
 )
 
 status=0
@@ -137,7 +140,7 @@ while IFS= read -r -d '' file; do
       *) fail "$file:$number: an include the check cannot read: $header" ;;
     esac
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-done < <(find app game platform hosts -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+done < <(find app board game platform hosts -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
-((status == 0)) && echo "layers: every file of app/, game/, platform/ and hosts/ includes only what its row in $table sees"
+((status == 0)) && echo "layers: every file of app/, board/, game/, platform/ and hosts/ includes only what its row in $table sees"
 exit $status

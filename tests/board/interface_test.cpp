@@ -25,7 +25,11 @@ TEST(Interface, HealthSaysTheFormatsItReads) {
   ASSERT_TRUE(board.Start());
   const Reply reply = Call(board.port(), "GET", "/api/health");
   EXPECT_EQ(reply.status, 200);
-  EXPECT_EQ(reply.Json(), json({{"ok", true}, {"formats", {1}}}));
+  // Every version the program's reader reads, from the first.
+  json formats = json::array();
+  for (int version = 1; version <= platform::kReplayVersion; ++version)
+    formats.push_back(version);
+  EXPECT_EQ(reply.Json(), json({{"ok", true}, {"formats", formats}}));
 }
 
 TEST(Interface, EveryAnswerCarriesItsPolicyAndCorsOnlyForTheOriginsGiven) {

@@ -114,7 +114,11 @@ const std::vector<Case>& Cases() {
       {"junk as the replay", nullptr,
        [](FreshBoard&) { return Body("\x01\x02 not a replay", "Ann"); }, 400, "not_a_replay", 0},
       {"a replay from a newer format", nullptr,
-       [](FreshBoard&) { return Body("korvand-replay 2\n", "Ann"); }, 422, "unknown_format", 0},
+       [](FreshBoard&) {
+         return Body("korvand-replay " + std::to_string(platform::kReplayVersion + 1) + "\n",
+                     "Ann");
+       },
+       422, "unknown_format", 0},
       {"more games than a run may have", nullptr,
        [](FreshBoard&) {
          return Body(Forged(GoldenReplay("f1_in_explosion"),

@@ -65,12 +65,12 @@ for c in "${cases[@]}"; do
 done
 
 copy
-sed -i 's/^\(| `game\/` .*\)| `platform\/`; C++ |$/\1| `platform\/`; C++, Boost |/' "$scratch/tree/docs/architecture.md"
-grep -q 'C++, Boost' "$scratch/tree/docs/architecture.md" || {
+sed -i 's/^\(| `game\/` .*\)| `platform\/`; C++ |$/\1| `platform\/`; C++, Qt |/' "$scratch/tree/docs/architecture.md"
+grep -q 'C++, Qt' "$scratch/tree/docs/architecture.md" || {
   echo "FAIL: the game's row was not found to change" >&2
   exit 1
 }
-expect_refusal "a system the check does not know" "names 'Boost', which is no system the check knows"
+expect_refusal "a system the check does not know" "names 'Qt', which is no system the check knows"
 
 if ((failures > 0)); then
   echo "$failures of $((${#cases[@]} + 1)) planted faults were not refused as they should be" >&2
