@@ -1,8 +1,9 @@
-// The replay reader under arbitrary files. A file it refuses must name
+// The replay reader under arbitrary files, in either form. A file it refuses must name
 // its problem; a file it reads must write back as a file that reads as the
 // same games, and each of those games must replay on the scripted host to
 // an outcome, a difference or not, without a fault: a replay file comes
 // from outside and may hold any start the format allows.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/replay/replay_game.h"
 #include "fuzz/require.h"
 #include "hosts/scripted/scripted_host.h"
+#include "platform/replay_compact.h"
 #include "platform/replay_file.h"
 
 namespace korvand::fuzz {
@@ -28,7 +30,13 @@ void CheckFile(std::string_view text) {
     return;
   }
   Require(reading.problem == ReplayProblem::kNone, "a read file has no problem");
-  const std::string written = platform::WriteReplay(*reading.replay);
+  // Written back in its own form: only the compact one counts frames
+  // without their digests (a game without frames reads the same from both).
+  const bool compact =
+      std::any_of(reading.replay->games.begin(), reading.replay->games.end(),
+                  [](const platform::RecordedGame& game) { return game.frames > 0; });
+  const std::string written = compact ? platform::WriteCompactReplay(*reading.replay)
+                                      : platform::WriteReplay(*reading.replay);
   const platform::ReplayReading again = platform::ReadReplay(written);
   Require(again.replay && *again.replay == *reading.replay,
           "what was read writes back as the same games");

@@ -283,6 +283,12 @@ class Parser {
         if (!((ch >= 'a' && ch <= 'z') || ch == '_'))
           lines_.Fail("a field's name is lower case letters and '_'");
       }
+      // A value is "f" or "x" and hex digits; a control character in it
+      // would not read back as written.
+      for (const char ch : w[2]) {
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')))
+          lines_.Fail("a field's value is lower case letters and digits");
+      }
       game.fields.push_back(RecordedField{std::string(w[1]), std::string(w[2])});
     }
 

@@ -156,6 +156,9 @@ TEST(CompactReplay, NamesWhatIsWrongWithABadText) {
       {"a short checksum", good.substr(0, good.size() - 2) + "\n", ReplayProblem::kDamaged,
        "\"check\" and the text's checksum expected"},
       {"something after it", good + "game\n", ReplayProblem::kDamaged, "follows its \"check\""},
+      {"a carriage return in a field's value",
+       Replaced(good, "field score f00000000\n", "field score f00000000\r\r\n"),
+       ReplayProblem::kDamaged, "a field's value is lower case letters and digits"},
   };
   for (const BadText& bad : cases) {
     const platform::ReplayReading reading = ReadReplay(bad.text);
