@@ -46,7 +46,7 @@ void QuitGame(Game& game);      // F1: leaves the game at once
 
 // The end of a game.
 void EndGame(Game& game);  // the clock ran out: the end jingle, then as QuitGame
-// QuitGame's screen: the score and the replay question. Returns when the
+// QuitGame's screen: the score and the play-again question. Returns when the
 // player asks for another game; otherwise ends the program.
 void ShowGameOver(Game& game);
 

@@ -137,7 +137,7 @@ TEST_F(TerminalFaults, BytesThatAreNoKeyReachNothingInTheLineInput) {
   pane().Keys({"Enter"});
   ASSERT_TRUE(Shows(ShowsPlayfield)) << PaneText();
 
-  // And at the replay question: only the n decides, and the program ends.
+  // And at the play-again question: only the n decides, and the program ends.
   pane().Keys({"F1"});
   ASSERT_TRUE(Shows(ShowsGameOver)) << PaneText();
   TypeWithNoKeysBetween(pane(), "n");

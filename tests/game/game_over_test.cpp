@@ -1,4 +1,4 @@
-// The end of a game: the score, the replay question, and the keys on it.
+// The end of a game: the score, the play-again question, and the keys on it.
 #include <gtest/gtest.h>
 
 #include "tests/game/harness.h"

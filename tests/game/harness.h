@@ -152,7 +152,7 @@ inline int CountTones(const ScriptedHost& host, int frequency) {
 
 namespace korvand::testing {
 
-// Calls `then` once, as the first replay question is asked, with the time.
+// Calls `then` once, as the first play-again question is asked, with the time.
 inline void WhenAsked(Harness& run, std::function<void(Micros)> then) {
   run.host.OnGameOverShown([&run, then, done = false](float) mutable {
     if (!done) {
