@@ -22,11 +22,13 @@ cleanup() {
 trap cleanup EXIT
 chmod 0755 "$scratch"
 
-# A port nothing listens on now.
+# A port nothing listens on now, below the ephemeral range (Linux's
+# 32768 and up), where an outgoing connection's own end may hold a port
+# that nothing listens on and nginx then cannot bind.
 free_port() {
   local p
   while :; do
-    p=$((20000 + RANDOM % 40000))
+    p=$((20000 + RANDOM % 12000))
     (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
   done
 }
