@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "app/run/start_check.h"
 #include "tests/app/replay/recorded_run.h"
@@ -22,25 +23,31 @@ using run::StartVerdict;
 namespace keys = platform::keys;
 
 // Three games: keys typed ahead on the title and after each answer, steering
-// and firing through the game and at each question.
+// and firing through the game and at each question, F1 at the second, which
+// asks it again.
 Replay BusyRun(Micros time_of_day) {
   RecordedRun run(time_of_day);
   run.host.TypeAt(kSecond, "xab");
   run.host.TypeAt(2 * kSecond, "\r");
   Gunner(run);
-  const Key steering[] = {keys::kLeft, keys::kRight, keys::kUp};
-  run.host.OnStepBoundary([&run, steering, asked = 0, was_asked = false]() mutable {
-    const bool now_asked = Text(run.screen(), 2, 3, 18) == "try again? (Y/N)";
-    if (now_asked && !was_asked) {
-      const Micros now = run.host.Now();
-      // At each question a trapped key or two before the answer.
-      if (asked == 0)
-        run.host.PressAt(now + kSecond / 2, keys::kF10);
-      run.host.PressAt(now + kSecond / 2, steering[asked % 3]);
-      run.host.TypeAt(now + kSecond, asked < 2 ? "y\rq\r" : "n\r");
-      ++asked;
-    }
-    was_asked = now_asked;
+  struct AtQuestion {
+    std::vector<Key> trapped;  // pressed half a second after it is asked
+    const char* typed;         // a second after
+  };
+  const std::vector<AtQuestion> script = {
+      {{keys::kF10, keys::kLeft}, "y\rq\r"},
+      {{keys::kF1}, "y\r"},
+      {{keys::kRight}, "y\rq\r"},
+      {{keys::kUp}, "n\r"},
+  };
+  run.host.OnGameOverShown([&run, script, shown = std::size_t{0}](float) mutable {
+    if (shown >= script.size())
+      return;
+    const Micros now = run.host.Now();
+    for (const Key key : script[shown].trapped)
+      run.host.PressAt(now + kSecond / 2, key);
+    run.host.TypeAt(now + kSecond, script[shown].typed);
+    ++shown;
   });
   run.Run();
   return Replay{run.games};
@@ -81,6 +88,7 @@ TEST(StartCheck, AcceptsWhatTheProgramMakesAndNamesTheFirstDifference) {
   ASSERT_FALSE(run.games[0].carried.keyboard.buffered.empty()) << "nothing typed ahead";
   ASSERT_FALSE(run.games[1].carried.keyboard.buffered.empty()) << "nothing typed ahead";
   ASSERT_NE(run.games[1].fields, other.games[1].fields);
+  ASSERT_NE(run.games[2].carried.keyboard.held & (1 << 1), 0) << "F1 was not held after a question";
 
   const auto changed = [&run](std::function<void(Replay&)> change) {
     return [&run, change] {
