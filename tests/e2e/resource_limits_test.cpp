@@ -28,6 +28,12 @@ class TooFewFileDescriptors : public EndToEnd, public ::testing::WithParamInterf
 TEST_P(TooFewFileDescriptors, SayWhatRanOutAndEndWithStatus1) {
   if (!Have("prlimit"))
     GTEST_SKIP() << "prlimit (util-linux) is not installed";
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' vptr check reads memory through a pipe of its own: with
+  // no descriptor left for it, it reports a fault that is not there.
+  if (std::string(GetParam().nofile) == "6")
+    GTEST_SKIP() << "the sanitizers need descriptors of their own past the signal pipe";
+#endif
   Launch({.arguments = {"--mute"},
           .wrapper = {"prlimit", std::string("--nofile=") + GetParam().nofile, "--"}});
   ASSERT_TRUE(game().Ended()) << PaneText();
