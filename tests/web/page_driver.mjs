@@ -73,16 +73,17 @@ export const workerSaid = (page, type, count, what) =>
 // `drawOnPage` takes away the browser's way of handing a canvas to a worker,
 // as an older browser lacks it, so the page draws on its own thread; `init`
 // ({ script, arg }) runs in the page before its own scripts; `probe` adds the
-// timing probes to window.korvand (?probe).
+// timing probes to window.korvand (?probe); `scale` is the device pixel ratio.
 export async function openPage(
   browser,
   url,
-  { query = '', touch = false, viewport, drawOnPage = false, init, probe = true } = {},
+  { query = '', touch = false, viewport, scale = 1, drawOnPage = false, init, probe = true } = {},
 ) {
   const context = await browser.newContext({
     hasTouch: touch,
     isMobile: touch,
     viewport: viewport ?? { width: 1280, height: 720 },
+    deviceScaleFactor: scale,
   });
   context.setDefaultTimeout(PATIENCE);
   await context.addInitScript(countWorkerMessages);

@@ -214,9 +214,9 @@ canvas.addEventListener('pointerdown', () => {
   if (state === PageState.TITLE) press(' ');
 });
 playAgainButton.addEventListener('click', playAgain);
-element('touch').hidden = !(
-  navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches
-);
+const touchScreen = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
+element('touch').hidden = !touchScreen;
+document.body.classList.toggle('touch', touchScreen);
 
 function tone(start, length, frequency) {
   if (params.has('mute')) return;
