@@ -116,7 +116,9 @@ test('the list of best games holds the game while it is open', { skip }, () =>
       'the clock held',
     );
     assert.equal(await page.evaluate(() => window.korvand.rows()[0]), top);
-    await page.click('#best-button');
+    // A tap on the picture closes the list.
+    await page.click('#screen');
+    await page.waitForSelector('#best', { state: 'hidden' });
     await waitFor(
       page,
       'the top line to change',

@@ -111,9 +111,14 @@ test('a full storage says the score was not kept and still offers its replay', {
       page.click('#best-unkept a'),
     ]);
     assert.equal(await readFile(await fromList.path(), 'utf8'), text);
-    // The list closed, the game goes on.
+    // The list closed, the game goes on, and the line about the last game goes.
     await page.click('#best-button');
     await playAgain(page);
+    await waitFor(
+      page,
+      'the line beside the game gone',
+      () => document.getElementById('message').hidden,
+    );
   }),
 );
 

@@ -108,6 +108,8 @@ function show({ changes, cursor, name, at }) {
   painter.update(changes, cursor);
   if (!handOver) firstPainted ??= performance.now();
   if (name !== null) {
+    // A line beside the game was about the one before: a new game drops it.
+    if (name === 'play' && screenName !== 'play' && state === PageState.PLAYING) forget();
     screenName = name;
     if (state === PageState.TITLE || state === PageState.PLAYING) setState(runningState(name));
     else setState(state);
@@ -211,7 +213,9 @@ for (const button of document.querySelectorAll('#touch button')) {
   });
 }
 canvas.addEventListener('pointerdown', () => {
-  if (state === PageState.TITLE) press(' ');
+  // Back to the game: the list beside it closes and gives the keys back.
+  if (bestGames.shown) showBest(false);
+  else if (state === PageState.TITLE) press(' ');
 });
 playAgainButton.addEventListener('click', playAgain);
 const touchScreen = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
