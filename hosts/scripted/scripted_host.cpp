@@ -83,12 +83,6 @@ void ScriptedHost::StepBoundary() {
     boundary_hook_();
 }
 
-void ScriptedHost::GameBegins() {
-  ++games_begun_;
-  if (game_begins_hook_)
-    game_begins_hook_();
-}
-
 void ScriptedHost::GameOverShown(float score) {
   ++game_overs_shown_;
   if (game_over_hook_)

@@ -39,10 +39,9 @@ class ScriptedHost : public platform::Host {
   void OnStepBoundary(std::function<void()> hook) { boundary_hook_ = std::move(hook); }
   // Called as each frame begins, with the screen as the previous frame left it.
   void OnFrame(std::function<void(long frame)> hook) { frame_hook_ = std::move(hook); }
-  // Called as the game tells its host that a game begins (as its set-up
-  // starts) and that its game-over question is on the screen, with the
-  // score: a test answers the question from here, not by reading its words.
-  void OnGameBegins(std::function<void()> hook) { game_begins_hook_ = std::move(hook); }
+  // Called as the game tells its host that a game's game-over question is
+  // on the screen, with the score: a test answers the question from here,
+  // not by reading its words.
   void OnGameOverShown(std::function<void(float score)> hook) { game_over_hook_ = std::move(hook); }
   // Keep a copy of every screen presented (off by default).
   void RecordScreens(bool on) { record_screens_ = on; }
@@ -60,7 +59,6 @@ class ScriptedHost : public platform::Host {
   long waits() const { return waits_; }
   long presents() const { return presents_; }
   long frame() const { return frame_; }
-  long games_begun() const { return games_begun_; }
   long game_overs_shown() const { return game_overs_shown_; }
 
   // Host.
@@ -74,7 +72,6 @@ class ScriptedHost : public platform::Host {
   void ReportFatal(const char* report) override { fatal_report_ = report; }
   void FrameBegins(long frame) override;
   void StepBoundary() override;
-  void GameBegins() override;
   void GameOverShown(float score) override;
 
  private:
@@ -92,7 +89,6 @@ class ScriptedHost : public platform::Host {
   long frame_ = 0;
   long waits_ = 0;
   long presents_ = 0;
-  long games_begun_ = 0;
   long game_overs_shown_ = 0;
   bool record_screens_ = false;
   std::deque<Key> ready_;
@@ -100,7 +96,6 @@ class ScriptedHost : public platform::Host {
   std::vector<Framed> framed_;
   std::function<void()> boundary_hook_;
   std::function<void(long)> frame_hook_;
-  std::function<void()> game_begins_hook_;
   std::function<void(float)> game_over_hook_;
   std::vector<Shown> shown_;
   std::vector<Tone> tones_;
