@@ -16,6 +16,9 @@
 #include "board/service.h"
 #include "board/settings.h"
 #include "board/sqlite_store.h"
+#ifdef KORVAND_BOARD_POSTGRES
+#include "board/pg_store.h"
+#endif
 
 namespace {
 
@@ -25,16 +28,19 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
-    "usage: korvand-board [--listen ADDR:PORT] [--db sqlite:PATH] [--site DIR]\n"
+    "usage: korvand-board [--listen ADDR:PORT] [--db sqlite:PATH | "
+    "postgresql://USER@HOST:PORT/DB]\n"
+    "                     [--site DIR]\n"
     "                     [--allow-origin ORIGIN]... [--trust-proxy ADDR]... [--set "
     "NAME=VALUE]...\n"
-    "       korvand-board [--db sqlite:PATH] admin hide ID | free-name NAME | list-names\n"
+    "       korvand-board [--db DATABASE] admin hide ID | free-name NAME | list-names\n"
     "       korvand-board --settings | --help\n";
 
 struct Options {
   std::string address = "127.0.0.1";
   std::uint16_t port = 8461;
   std::string database;  // the SQLite file
+  std::string postgres;  // or a PostgreSQL URI
   korvand::board::ServiceOptions service;
   Settings settings;
   std::vector<std::string> admin;
@@ -96,8 +102,13 @@ int Parse(int argc, char** argv, Options& options) {
       if (!value(text) || !ParseListen(text, options))
         return Usage("--listen takes ADDR:PORT, e.g. 127.0.0.1:8461");
     } else if (arg == "--db") {
-      if (!value(text) || text.rfind("sqlite:", 0) != 0 || text.size() == 7)
-        return Usage("--db takes sqlite:PATH");
+      const bool given = value(text);
+      if (given && (text.rfind("postgresql://", 0) == 0 || text.rfind("postgres://", 0) == 0)) {
+        options.postgres = text;
+        continue;
+      }
+      if (!given || text.rfind("sqlite:", 0) != 0 || text.size() == 7)
+        return Usage("--db takes sqlite:PATH or postgresql://USER@HOST:PORT/DB");
       options.database = text.substr(7);
     } else if (arg == "--site") {
       if (!value(text) || !std::filesystem::is_directory(text))
@@ -158,6 +169,18 @@ int Admin(korvand::board::Store& store, const std::vector<std::string>& command)
   return Usage("admin takes hide ID, free-name NAME or list-names");
 }
 
+#ifdef KORVAND_BOARD_POSTGRES
+std::unique_ptr<korvand::board::Store> OpenPostgres(const Options& options) {
+  return korvand::board::OpenPostgresStore({.uri = options.postgres,
+                                            .connections = options.settings.db_connections,
+                                            .timeout_ms = options.settings.db_timeout_ms});
+}
+#else
+std::unique_ptr<korvand::board::Store> OpenPostgres(const Options&) {
+  throw std::invalid_argument("--db: this korvand-board was built without PostgreSQL (libpq)");
+}
+#endif
+
 // One file descriptor a connection: as many as the system lets us have.
 void RaiseOpenFiles() {
   rlimit limit{};
@@ -169,6 +192,8 @@ void RaiseOpenFiles() {
 
 }  // namespace
 
+int Serve(korvand::board::Store& store, const Options& options);
+
 int main(int argc, char** argv) {
   Options options;
   if (const int status = Parse(argc, argv, options); status != 0)
@@ -176,6 +201,19 @@ int main(int argc, char** argv) {
   if (options.show_settings) {
     std::printf("%s", korvand::board::DescribeSettings(options.settings).c_str());
     return 0;
+  }
+  std::unique_ptr<korvand::board::Store> store;
+  if (!options.postgres.empty()) {
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+      store = OpenPostgres(options);
+    } catch (const std::invalid_argument& problem) {
+      return Usage(problem.what());
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "korvand-board: %s\n", failure.what());
+      return kFailed;
+    }
+    return Serve(*store, options);
   }
   if (options.database.empty())
     options.database = DefaultDatabase();
@@ -190,12 +228,21 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    const auto store =
-        korvand::board::OpenSqliteStore(options.database, options.settings.busy_timeout_ms);
+    store = korvand::board::OpenSqliteStore(options.database, options.settings.busy_timeout_ms);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "korvand-board: %s\n", failure.what());
+    return kFailed;
+  }
+  return Serve(*store, options);
+}
+
+// The operator's command, or the server until it is told to stop.
+int Serve(korvand::board::Store& store, const Options& options) {
+  try {
     if (!options.admin.empty())
-      return Admin(*store, options.admin);
+      return Admin(store, options.admin);
     RaiseOpenFiles();
-    korvand::board::Service service(*store, options.settings, options.service);
+    korvand::board::Service service(store, options.settings, options.service);
     // Blocked before any thread starts, so that only Asio's signal set takes them.
     korvand::board::HttpServer server(service, options.settings, options.address, options.port);
     std::printf("korvand-board: listening on http://%s:%u/\n",

@@ -34,6 +34,8 @@ constexpr Named kNamed[] = {
     {"board_max_limit", &Settings::board_max_limit, 1, 1000},
     {"default_fps", &Settings::default_fps, 1, 1000},
     {"busy_timeout_ms", &Settings::busy_timeout_ms, 0, 600'000},
+    {"db_connections", &Settings::db_connections, 1, 10'000},
+    {"db_timeout_ms", &Settings::db_timeout_ms, 100, 600'000},
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ struct Settings {
   std::int64_t board_max_limit = 100;            // the most ?limit= may ask
   std::int64_t default_fps = 10;                 // the pace of the board page and ?fps=
   std::int64_t busy_timeout_ms = 5'000;          // how long a write waits for another
+  std::int64_t db_connections = 8;               // PostgreSQL: the most this server opens
+  std::int64_t db_timeout_ms = 5'000;  // PostgreSQL: connecting, a free connection, a query
 };
 
 // Sets the setting named `name`; false with `error` set when there is none

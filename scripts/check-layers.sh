@@ -27,6 +27,7 @@ declare -A system=(
   [Boost]='^boost/'
   [SQLite]='^sqlite3\.h$'
   [OpenSSL]='^openssl/'
+  [libpq]='^libpq-fe\.h$'
 )
 
 status=0

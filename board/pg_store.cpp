@@ -1,0 +1,574 @@
+#include "board/pg_store.h"
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "board/queries.h"
+
+namespace korvand::board {
+
+namespace {
+
+// Taken by every server while it migrates, so that two starting together
+// migrate once.
+constexpr const char* kMigrationLock = "7022537003210106925";
+constexpr const char* kNow = "SELECT (EXTRACT(EPOCH FROM clock_timestamp()) * 1000000)::BIGINT";
+// One name's submissions one at a time across servers: its token, its
+// games and their trim to the best are decided together.
+constexpr const char* kLockName = "SELECT pg_advisory_xact_lock(hashtextextended(?1, 0))";
+
+// A rule of the data met another writer (a unique key, a serialisation
+// failure): the whole transaction is tried again, and sees the other's work.
+struct Conflict : StoreUnavailable {
+  using StoreUnavailable::StoreUnavailable;
+};
+// The connection was lost before this transaction did anything: another
+// connection may serve it.
+struct Lost : StoreUnavailable {
+  using StoreUnavailable::StoreUnavailable;
+};
+
+// The shared queries number their parameters ?1, ?2; PostgreSQL's are $1, $2.
+std::string ToPostgres(const char* sql) {
+  std::string text = sql;
+  for (std::size_t at = text.find('?'); at != std::string::npos; at = text.find('?', at + 1))
+    if (at + 1 < text.size() && text[at + 1] >= '1' && text[at + 1] <= '9')
+      text[at] = '$';
+  return text;
+}
+
+void ReplaceOnce(std::string& text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
+}
+
+// Each version's statements, in order; version 1 is SQLite's schema, its
+// row number an identity column and every object made exactly once.
+std::vector<std::vector<std::string>> Migrations() {
+  std::vector<std::string> first;
+  for (const char* statement : sql::kSchema) {
+    std::string text = statement;
+    ReplaceOnce(text, "IF NOT EXISTS ", "");
+    ReplaceOnce(text, "seq INTEGER PRIMARY KEY",
+                "seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
+    first.push_back(text);
+  }
+  return {first};
+}
+
+using Parameters = std::vector<std::optional<std::string>>;
+
+class Result {
+ public:
+  explicit Result(PGresult* result) : result_(result) {}
+  ~Result() { PQclear(result_); }
+  Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  Result& operator=(Result&&) = delete;
+
+  [[nodiscard]] int rows() const { return PQntuples(result_); }
+  [[nodiscard]] std::optional<std::string> Text(int row, int column) const {
+    if (PQgetisnull(result_, row, column))
+      return std::nullopt;
+    return std::string(PQgetvalue(result_, row, column),
+                       static_cast<std::size_t>(PQgetlength(result_, row, column)));
+  }
+  [[nodiscard]] std::int64_t Int(int row, int column) const {
+    return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
+  }
+  [[nodiscard]] long Changed() const { return std::strtol(PQcmdTuples(result_), nullptr, 10); }
+
+ private:
+  PGresult* result_;
+};
+
+class Connection {
+ public:
+  Connection(const PostgresOptions& options, const std::string& passfile) {
+    const std::string seconds = std::to_string(std::max(2L, (options.timeout_ms + 999) / 1000));
+    const std::string ms = std::to_string(options.timeout_ms);
+    // Every statement, lock wait and silence of the network bounded, so
+    // that no request waits on the database past the timeout.
+    const std::string server_options =
+        "-c statement_timeout=" + ms + " -c lock_timeout=" + ms +
+        " -c idle_in_transaction_session_timeout=" + std::to_string(options.timeout_ms * 2) +
+        " -c TimeZone=UTC";
+    std::vector<const char*> keys = {
+        "connect_timeout",     "application_name", "keepalives",       "keepalives_idle",
+        "keepalives_interval", "keepalives_count", "tcp_user_timeout", "options"};
+    std::vector<const char*> values = {seconds.c_str(), "korvand-board",       "1", "5", "2", "2",
+                                       ms.c_str(),      server_options.c_str()};
+    if (!passfile.empty()) {
+      keys.push_back("passfile");
+      values.push_back(passfile.c_str());
+    }
+    // The URI last: what it says wins, and its sslmode is libpq's to honour.
+    keys.push_back("dbname");
+    values.push_back(options.uri.c_str());
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    connection_ = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (PQstatus(connection_) != CONNECTION_OK) {
+      const std::string message = connection_ ? PQerrorMessage(connection_) : "out of memory";
+      PQfinish(connection_);
+      throw StoreUnavailable("cannot connect to PostgreSQL: " + Trimmed(message));
+    }
+  }
+  ~Connection() { PQfinish(connection_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  [[nodiscard]] bool Healthy() const { return PQstatus(connection_) == CONNECTION_OK; }
+
+  // A statement without parameters (BEGIN, COMMIT, a migration's).
+  Result Exec(const std::string& sql) { return Check(PQexec(connection_, sql.c_str()), sql); }
+
+  // One of the shared queries, prepared once a connection, its parameters bound.
+  Result Run(const char* sql, const Parameters& parameters) {
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+      const std::string name = "q" + std::to_string(prepared_.size());
+      Check(PQprepare(connection_, name.c_str(), ToPostgres(sql).c_str(), 0, nullptr), sql);
+      found = prepared_.emplace(sql, name).first;
+    }
+    std::vector<const char*> values;
+    for (const auto& parameter : parameters)
+      values.push_back(parameter ? parameter->c_str() : nullptr);
+    return Check(PQexecPrepared(connection_, found->second.c_str(), static_cast<int>(values.size()),
+                                values.data(), nullptr, nullptr, 0),
+                 sql);
+  }
+
+  void RollBackQuietly() {
+    if (Healthy())
+      PQclear(PQexec(connection_, "ROLLBACK"));
+  }
+
+ private:
+  static std::string Trimmed(std::string message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+      message.pop_back();
+    return message;
+  }
+
+  Result Check(PGresult* raw, const std::string& what) {
+    Result result(raw);
+    const ExecStatusType status = PQresultStatus(raw);
+    if (raw && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK))
+      return result;
+    const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string code = state ? state : "";
+    const std::string message =
+        Trimmed(raw ? PQresultErrorMessage(raw) : PQerrorMessage(connection_));
+    if (code == "23505" || code == "40001" || code == "40P01")
+      throw Conflict(message);
+    if (!Healthy() && what.rfind("BEGIN", 0) == 0)
+      throw Lost(message);
+    throw StoreUnavailable("PostgreSQL: " + message);
+  }
+
+  PGconn* connection_ = nullptr;
+  std::map<const char*, std::string> prepared_;
+};
+
+std::string Number(std::int64_t value) {
+  return std::to_string(value);
+}
+
+Entry ReadEntry(const Result& result, int row) {
+  Entry entry;
+  entry.id = result.Text(row, 0).value_or("");
+  entry.name = result.Text(row, 1).value_or("");
+  entry.score = static_cast<long>(result.Int(row, 2));
+  entry.frames = static_cast<long>(result.Int(row, 3));
+  entry.fps = static_cast<int>(result.Int(row, 4));
+  entry.kept_at = result.Int(row, 5);
+  entry.announced = result.Int(row, 6) != 0;
+  entry.run = result.Text(row, 7).value_or("");
+  entry.game = static_cast<int>(result.Int(row, 8));
+  return entry;
+}
+
+Micros PeriodStart(Period period, Micros now) {
+  switch (period) {
+    case Period::kDay:
+      return StartOfDay(now);
+    case Period::kWeek:
+      return StartOfIsoWeek(now);
+    case Period::kAll:
+      break;
+  }
+  return std::numeric_limits<Micros>::min();
+}
+
+std::string PassFile() {
+  if (std::getenv("PGPASSFILE"))
+    return "";
+  const char* credentials = std::getenv("CREDENTIALS_DIRECTORY");
+  if (!credentials || credentials[0] != '/')
+    return "";
+  const auto file = std::filesystem::path(credentials) / "pgpass";
+  std::error_code error;
+  return std::filesystem::is_regular_file(file, error) ? file.string() : "";
+}
+
+class PostgresStore final : public Store {
+ public:
+  explicit PostgresStore(PostgresOptions options)
+      : options_(std::move(options)), passfile_(PassFile()) {
+    Migrate();
+  }
+
+  bool Answers() override {
+    try {
+      return Transact([](Connection& c) { return c.Run(sql::kHealth, {}).rows() == 1; });
+    } catch (const StoreUnavailable&) {
+      return false;
+    }
+  }
+
+  // The time kept is the database's, whichever server announces.
+  void AnnounceRun(const std::string& run, Micros) override {
+    Transact([&](Connection& c) {
+      c.Run(sql::kAnnounceRun, {run, Number(Now(c))});
+      return 0;
+    });
+  }
+
+  std::optional<Micros> RunAnnouncedAt(const std::string& run) override {
+    return Transact([&](Connection& c) -> std::optional<Micros> {
+      const Result result = c.Run(sql::kRunAnnouncedAt, {run});
+      if (result.rows() == 0)
+        return std::nullopt;
+      return result.Int(0, 0);
+    });
+  }
+
+  KeepResult Keep(const Submission& submission) override {
+    return Transact([&](Connection& c) {
+      c.Run(kLockName, {submission.name_key});
+      KeepResult result;
+      std::vector<const NewGame*> fresh;
+      for (const NewGame& game : submission.games) {
+        const Result known = c.Run(sql::kGameByDigest, {game.digest});
+        if (known.rows() == 0) {
+          fresh.push_back(&game);
+          continue;
+        }
+        result.known.push_back(known.Text(0, 0).value_or(""));
+        if (known.Text(0, 1) != submission.run)
+          result.outcome = KeepResult::Outcome::kKeptUnderAnotherRun;
+      }
+      if (result.outcome == KeepResult::Outcome::kKeptUnderAnotherRun)
+        return result;
+      if (fresh.empty()) {
+        result.outcome = KeepResult::Outcome::kNothingNew;
+        return result;
+      }
+      result.known.clear();
+      const Result token = c.Run(sql::kNameToken, {submission.name_key});
+      if (token.rows() == 1) {
+        if (!submission.token_hash || *submission.token_hash != token.Text(0, 0)) {
+          result.outcome = KeepResult::Outcome::kWrongToken;
+          return result;
+        }
+      } else {
+        result.name_is_new = true;
+        c.Run(sql::kAddName,
+              {submission.name_key, submission.name_shown, submission.new_token_hash});
+      }
+      const Micros kept_at = Now(c);
+      for (const NewGame* game : fresh)
+        c.Run(sql::kAddGame,
+              {game->id, game->digest, submission.run, Number(game->game), submission.name_key,
+               Number(game->score), Number(game->frames), Number(game->fps), Number(kept_at),
+               Number(submission.announced ? 1 : 0), game->replay});
+      c.Run(sql::kTrimName, {submission.name_key, Number(submission.games_per_name)});
+      for (const NewGame* game : fresh) {
+        Entry entry;
+        entry.id = game->id;
+        entry.name = submission.name_shown;
+        entry.score = game->score;
+        entry.frames = game->frames;
+        entry.fps = game->fps;
+        entry.kept_at = kept_at;
+        entry.announced = submission.announced;
+        entry.run = submission.run.value_or("");
+        entry.game = game->game;
+        entry.rank = RankOf(c, game->id);
+        result.kept.push_back(entry);
+      }
+      return result;
+    });
+  }
+
+  // One snapshot: the entries and "you" from the same moment.
+  BoardAnswer Board(const BoardQuery& board) override {
+    return Transact(
+        [&](Connection& c) {
+          BoardAnswer answer;
+          const Micros since = PeriodStart(board.period, Now(c));
+          const Result entries =
+              c.Run(sql::kBoard, {Number(board.fps), Number(since), Number(board.limit)});
+          for (int row = 0; row < entries.rows(); ++row) {
+            answer.entries.push_back(ReadEntry(entries, row));
+            answer.entries.back().rank = row + 1;
+          }
+          if (board.name_key) {
+            const Result best =
+                c.Run(sql::kBestOfName, {*board.name_key, Number(board.fps), Number(since)});
+            if (best.rows() == 1) {
+              Entry you = ReadEntry(best, 0);
+              you.rank = Above(c, you.fps, you.score, best.Int(0, 9), since) + 1;
+              answer.you = you;
+            }
+          }
+          return answer;
+        },
+        "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  }
+
+  std::optional<Entry> Game(const std::string& id) override {
+    return Transact([&](Connection& c) -> std::optional<Entry> {
+      const Result result = c.Run(sql::kGameById, {id});
+      if (result.rows() == 0)
+        return std::nullopt;
+      Entry entry = ReadEntry(result, 0);
+      entry.rank =
+          Above(c, entry.fps, entry.score, result.Int(0, 9), std::numeric_limits<Micros>::min()) +
+          1;
+      return entry;
+    });
+  }
+
+  std::optional<std::string> Replay(const std::string& id) override {
+    return Transact([&](Connection& c) -> std::optional<std::string> {
+      const Result result = c.Run(sql::kReplay, {id});
+      if (result.rows() == 0)
+        return std::nullopt;
+      return result.Text(0, 0);
+    });
+  }
+
+  Erased EraseName(const std::string& name_key, const std::string& token_hash) override {
+    return Transact([&](Connection& c) {
+      c.Run(kLockName, {name_key});
+      const Result token = c.Run(sql::kNameToken, {name_key});
+      if (token.rows() == 0)
+        return Erased::kNoSuchName;
+      if (token.Text(0, 0).value_or("") != token_hash)
+        return Erased::kWrongToken;
+      c.Run(sql::kEraseGamesOfName, {name_key});
+      c.Run(sql::kEraseName, {name_key});
+      return Erased::kErased;
+    });
+  }
+
+  bool Hide(const std::string& id) override {
+    return Transact([&](Connection& c) { return c.Run(sql::kHide, {id}).Changed() > 0; });
+  }
+
+  bool FreeName(const std::string& name_key) override {
+    return Transact([&](Connection& c) {
+      c.Run(kLockName, {name_key});
+      c.Run(sql::kEraseGamesOfName, {name_key});
+      return c.Run(sql::kEraseName, {name_key}).Changed() > 0;
+    });
+  }
+
+  std::vector<NameListing> ListNames() override {
+    return Transact([&](Connection& c) {
+      const Result result = c.Run(sql::kListNames, {});
+      std::vector<NameListing> names;
+      for (int row = 0; row < result.rows(); ++row)
+        names.push_back({result.Text(row, 0).value_or(""), static_cast<long>(result.Int(row, 1))});
+      return names;
+    });
+  }
+
+ private:
+  // A connection of the pool for one transaction: an idle one, or a new one
+  // while fewer than the bound are open; otherwise it waits, at most the timeout.
+  class Lease {
+   public:
+    explicit Lease(PostgresStore& store) : store_(store) {
+      std::unique_lock lock(store_.mutex_);
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(store_.options_.timeout_ms);
+      if (!store_.free_.wait_until(lock, deadline, [&] {
+            return !store_.idle_.empty() || store_.open_ < store_.options_.connections;
+          }))
+        throw StoreUnavailable("all " + std::to_string(store_.options_.connections) +
+                               " connections to PostgreSQL are busy");
+      if (!store_.idle_.empty()) {
+        connection_ = std::move(store_.idle_.back());
+        store_.idle_.pop_back();
+        return;
+      }
+      ++store_.open_;
+      lock.unlock();
+      try {
+        connection_ = std::make_unique<Connection>(store_.options_, store_.passfile_);
+      } catch (...) {
+        Release();
+        throw;
+      }
+    }
+    ~Lease() {
+      if (connection_ && connection_->Healthy()) {
+        std::lock_guard lock(store_.mutex_);
+        store_.idle_.push_back(std::move(connection_));
+        store_.free_.notify_one();
+        return;
+      }
+      connection_.reset();
+      Release();
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Connection& operator*() { return *connection_; }
+
+   private:
+    void Release() {
+      std::lock_guard lock(store_.mutex_);
+      --store_.open_;
+      store_.free_.notify_one();
+    }
+    PostgresStore& store_;
+    std::unique_ptr<Connection> connection_;
+  };
+
+  // `work` in one transaction, committed; tried again when it met another
+  // writer, or when its connection was found lost before it began.
+  template <class Work>
+  std::invoke_result_t<Work&, Connection&> Transact(Work work, const char* begin = "BEGIN") {
+    constexpr int kConflicts = 8;
+    int conflicts = 0;
+    long lost = 0;
+    for (;;) {
+      Lease lease(*this);
+      Connection& c = *lease;
+      try {
+        c.Exec(begin);
+        auto result = work(c);
+        c.Exec("COMMIT");
+        return result;
+      } catch (const Lost&) {
+        if (++lost > options_.connections)
+          throw;
+      } catch (const Conflict&) {
+        c.RollBackQuietly();
+        if (++conflicts >= kConflicts)
+          throw StoreUnavailable("a write met others " + std::to_string(kConflicts) + " times");
+      } catch (...) {
+        c.RollBackQuietly();
+        throw;
+      }
+    }
+  }
+
+  static Micros Now(Connection& c) { return c.Exec(kNow).Int(0, 0); }
+
+  static long Above(Connection& c, int fps, long score, std::int64_t seq, Micros since) {
+    const Result result =
+        c.Run(sql::kAbove, {Number(fps), Number(score), Number(seq), Number(since)});
+    return result.rows() == 1 ? static_cast<long>(result.Int(0, 0)) : 0;
+  }
+
+  // 0 when the game is not kept (a name's games beyond its best were let go).
+  static long RankOf(Connection& c, const std::string& id) {
+    const Result result = c.Run(sql::kGameById, {id});
+    if (result.rows() == 0)
+      return 0;
+    const Entry entry = ReadEntry(result, 0);
+    return Above(c, entry.fps, entry.score, result.Int(0, 9), std::numeric_limits<Micros>::min()) +
+           1;
+  }
+
+  // Under a lock every server takes, each version not yet in the database
+  // made in one transaction: a migration that fails leaves it as it was.
+  void Migrate() {
+    PostgresOptions patient = options_;
+    patient.timeout_ms = std::max(options_.timeout_ms, 120'000L);
+    Connection c(patient, passfile_);
+    c.Exec(std::string("SELECT pg_advisory_lock(") + kMigrationLock + ")");
+    const bool versioned =
+        c.Exec("SELECT to_regclass('korvand_board_schema') IS NOT NULL").Text(0, 0) == "t";
+    const auto have = static_cast<std::size_t>(
+        versioned ? c.Exec("SELECT COALESCE(MAX(version), 0) FROM korvand_board_schema").Int(0, 0)
+                  : 0);
+    const auto migrations = Migrations();
+    if (have > migrations.size())
+      throw StoreUnavailable("the database's schema is version " + std::to_string(have) +
+                             ", newer than this server's " + std::to_string(migrations.size()));
+    for (std::size_t version = have + 1; version <= migrations.size(); ++version) {
+      try {
+        c.Exec("BEGIN");
+        if (!versioned && version == 1)
+          c.Exec("CREATE TABLE korvand_board_schema (version INTEGER NOT NULL)");
+        for (const std::string& statement : migrations[version - 1])
+          c.Exec(statement);
+        c.Exec("DELETE FROM korvand_board_schema");
+        c.Exec("INSERT INTO korvand_board_schema (version) VALUES (" + std::to_string(version) +
+               ")");
+        c.Exec("COMMIT");
+      } catch (const StoreUnavailable& failure) {
+        c.RollBackQuietly();
+        throw StoreUnavailable("the schema's migration to version " + std::to_string(version) +
+                               " failed, the database is as it was: " + failure.what());
+      }
+    }
+    // The session's end lets the lock go too.
+    c.Exec(std::string("SELECT pg_advisory_unlock(") + kMigrationLock + ")");
+  }
+
+  PostgresOptions options_;
+  std::string passfile_;
+  std::mutex mutex_;
+  std::condition_variable free_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  long open_ = 0;
+};
+
+}  // namespace
+
+bool IsPostgresUri(const std::string& text) {
+  return text.rfind("postgresql://", 0) == 0 || text.rfind("postgres://", 0) == 0;
+}
+
+std::unique_ptr<Store> OpenPostgresStore(const PostgresOptions& options) {
+  char* error = nullptr;
+  PQconninfoOption* parsed = PQconninfoParse(options.uri.c_str(), &error);
+  if (!parsed) {
+    std::string message = error ? error : "out of memory";
+    PQfreemem(error);
+    while (!message.empty() && message.back() == '\n')
+      message.pop_back();
+    throw std::invalid_argument("--db: " + message);
+  }
+  bool password = false;
+  for (const PQconninfoOption* option = parsed; option->keyword; ++option)
+    if (std::string(option->keyword) == "password" && option->val && option->val[0])
+      password = true;
+  PQconninfoFree(parsed);
+  if (password)
+    throw std::invalid_argument(
+        "--db: no password in the URI, where every local user can read it; "
+        "give it in PGPASSFILE or the service's pgpass credential");
+  return std::make_unique<PostgresStore>(options);
+}
+
+}  // namespace korvand::board
