@@ -52,6 +52,12 @@ class Database {
   sqlite3* db_ = nullptr;
 };
 
+#ifdef KORVAND_BOARD_ON_POSTGRES
+}  // namespace korvand::board_test
+// The same tests on a PostgreSQL database of their own.
+#include "tests/postgres/pg_board_fixture.h"
+namespace korvand::board_test {
+#else
 class FreshBoard {
  public:
   explicit FreshBoard(std::vector<std::string> arguments = {})
@@ -73,5 +79,6 @@ class FreshBoard {
   test_support::ScratchDir dir_;
   BoardProcess process_;
 };
+#endif
 
 }  // namespace korvand::board_test

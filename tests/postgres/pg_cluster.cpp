@@ -165,7 +165,7 @@ bool PostgresCluster::Make() {
     }
   }
   const int file = open(passfile().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  const std::string line = "127.0.0.1:" + std::to_string(port_) + ":board:board:" + password + "\n";
+  const std::string line = "127.0.0.1:" + std::to_string(port_) + ":*:board:" + password + "\n";
   const bool written =
       file >= 0 && write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size());
   if (file >= 0)
@@ -230,8 +230,15 @@ bool PostgresCluster::Crash() {
   return !running_;
 }
 
-std::string PostgresCluster::Uri() const {
-  return "postgresql://board@127.0.0.1:" + std::to_string(port_) + "/board";
+std::string PostgresCluster::Uri(const std::string& database) const {
+  return "postgresql://board@127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+std::string PostgresCluster::NewDatabase() {
+  const std::string name = "board_" + std::to_string(++databases_);
+  if (!Column("CREATE DATABASE " + name + " OWNER board", {}, "postgres"))
+    return "";
+  return name;
 }
 
 pid_t PostgresCluster::postmaster() const {
@@ -243,8 +250,9 @@ pid_t PostgresCluster::postmaster() const {
 }
 
 std::optional<std::vector<std::string>> PostgresCluster::Column(
-    const std::string& sql, const std::vector<std::string>& parameters) {
-  Connection connection = Connect(root_, port_, "board");
+    const std::string& sql, const std::vector<std::string>& parameters,
+    const std::string& database) {
+  Connection connection = Connect(root_, port_, database.c_str());
   if (PQstatus(connection.get()) != CONNECTION_OK) {
     error_ = std::string("cannot reach the cluster: ") + PQerrorMessage(connection.get());
     return std::nullopt;
@@ -266,8 +274,9 @@ std::optional<std::vector<std::string>> PostgresCluster::Column(
   return column;
 }
 
-long PostgresCluster::Count(const std::string& sql, const std::vector<std::string>& parameters) {
-  const auto column = Column(sql, parameters);
+long PostgresCluster::Count(const std::string& sql, const std::vector<std::string>& parameters,
+                            const std::string& database) {
+  const auto column = Column(sql, parameters, database);
   return column && !column->empty() ? std::stol(column->front()) : -1;
 }
 

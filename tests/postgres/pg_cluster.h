@@ -31,8 +31,10 @@ class PostgresCluster {
   bool Stop();   // a fast shut-down: sessions ended, then a clean stop
   bool Crash();  // an immediate one: as a power cut or a SIGKILL leaves it
 
-  // postgresql://board@127.0.0.1:PORT/board, with no password in it.
-  [[nodiscard]] std::string Uri() const;
+  // postgresql://board@127.0.0.1:PORT/DATABASE, with no password in it.
+  [[nodiscard]] std::string Uri(const std::string& database = "board") const;
+  // A new empty database the board's role owns; its name, or empty with error() set.
+  std::string NewDatabase();
   // The password file that holds the board role's password (mode 0600).
   [[nodiscard]] std::string passfile() const { return (root_ / "pgpass").string(); }
   [[nodiscard]] std::uint16_t port() const { return port_; }
@@ -43,9 +45,11 @@ class PostgresCluster {
   // As the cluster's superuser, over the socket: the first column of each
   // row (NULL as "NULL"), or nothing with error() set. Parameters bound.
   std::optional<std::vector<std::string>> Column(const std::string& sql,
-                                                 const std::vector<std::string>& parameters = {});
+                                                 const std::vector<std::string>& parameters = {},
+                                                 const std::string& database = "board");
   // The first row's first column as a number; -1 when there is none.
-  long Count(const std::string& sql, const std::vector<std::string>& parameters = {});
+  long Count(const std::string& sql, const std::vector<std::string>& parameters = {},
+             const std::string& database = "board");
 
  private:
   bool Make();
@@ -57,6 +61,7 @@ class PostgresCluster {
   gid_t gid_ = 0;
   bool made_ = false;
   bool running_ = false;
+  int databases_ = 0;
   std::string error_;
 };
 

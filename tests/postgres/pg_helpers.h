@@ -1,0 +1,42 @@
+// What the board's PostgreSQL tests share: runs made side by side, a wait
+// for a state, a client from a loopback address of its choice, and the
+// server run to its exit with what it said.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/replay_file.h"
+#include "tests/board/http_client.h"
+
+namespace korvand::board_test {
+
+// `count` runs of `games` games each, from seeds first_seed, first_seed + 1...
+[[nodiscard]] std::vector<platform::Replay> MakeRuns(int count, int games,
+                                                     std::uint64_t first_seed);
+// The first `games` games of a run, as a player's program sends it after each.
+[[nodiscard]] std::string RunSoFar(const platform::Replay& run, int games);
+
+// Polls until `state` holds, at most `seconds`; false when it never did.
+bool WaitFor(const std::function<bool()>& state, int seconds);
+
+// One request from the address `from` (127.0.0.2, ...), as a client behind
+// a proxy would send it.
+[[nodiscard]] Reply CallFrom(const std::string& from, std::uint16_t port, const std::string& method,
+                             const std::string& target, const std::string& body = "");
+
+struct Exit {
+  int status = -1;   // -1: killed, or still running after its time
+  std::string said;  // its standard output and error
+};
+// The board with these arguments, to its end (at most 60 s).
+[[nodiscard]] Exit RunBoard(const std::vector<std::string>& arguments,
+                            const std::map<std::string, std::string>& environment = {});
+
+// A port nothing listens on now, on 127.0.0.1.
+[[nodiscard]] std::uint16_t FreePort();
+
+}  // namespace korvand::board_test
