@@ -23,12 +23,14 @@ builds=(cmake ninja-build g++ make pkgconf libncurses-dev libsdl2-dev nlohmann-j
 plays=(ncurses-term)
 # The board's server: Beast and Asio, SQLite, libcrypto's SHA-256.
 boards=(libboost1.81-dev libsqlite3-dev libssl-dev)
+# ...and libpq for PostgreSQL.
+boards+=(libpq-dev)
 tests=(libgtest-dev tmux valgrind ncurses-term "${boards[@]}")
 # The board on PostgreSQL: a cluster of each test's own, and nginx in front.
-tests+=(postgresql libpq-dev nginx curl openssl)
+tests+=(postgresql nginx curl openssl)
 benches=(libbenchmark-dev)
 soaks=(libgtest-dev)
-debs=(dpkg-dev debhelper libgtest-dev ncurses-term lintian)
+debs=(dpkg-dev debhelper libgtest-dev ncurses-term lintian "${boards[@]}")
 
 packages=("${builds[@]}")
 if [[ ${1:-} == --for ]]; then
