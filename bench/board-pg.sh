@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# korvand-board on PostgreSQL under load, and under faults: a cluster of its
+# own (initdb in a scratch folder, owned by nobody when run as root), the
+# servers pinned to the cores each figure names, the load driver and
+# PostgreSQL on other cores. Prints one line a figure, the median of
+# REPEAT runs, and for each fault what it cost.
+#
+#   bench/board-pg.sh [scaling|faults|all]    (default: all)
+#   CLIENTS=200 GAMES=10000 REPEAT=5
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-all}
+CLIENTS=${CLIENTS:-200}
+GAMES=${GAMES:-10000}
+REPEAT=${REPEAT:-5}
+bin=$(pg_config --bindir)
+build=build-bench-board
+
+scripts/ensure-packages.sh --for bench libpq-dev postgresql libboost1.81-dev libsqlite3-dev libssl-dev
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVAND_TESTS=OFF -DKORVAND_BENCH=ON >/dev/null
+cmake --build "$build" --target korvand-board board_load >/dev/null
+
+scratch=$(mktemp -d)
+servers=()
+cleanup() {
+  for pid in "${servers[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  as_owner "$bin/pg_ctl" -D "$scratch/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+owner=$(id -un)
+if [[ $(id -u) -eq 0 ]]; then
+  owner=nobody
+  chown nobody: "$scratch"
+fi
+as_owner() { if [[ $owner == "$(id -un)" ]]; then "$@"; else runuser -u "$owner" -- "$@"; fi; }
+
+port=$((20000 + RANDOM % 20000))
+as_owner "$bin/initdb" -D "$scratch/data" -U board --auth=trust --encoding=UTF8 --locale=C >/dev/null
+cat >>"$scratch/data/postgresql.conf" <<CONF
+port = $port
+listen_addresses = '127.0.0.1'
+unix_socket_directories = '$scratch'
+max_connections = 200
+shared_buffers = 512MB
+CONF
+pg_cores=6-9
+start_pg() { as_owner taskset -c $pg_cores "$bin/pg_ctl" -D "$scratch/data" -l "$scratch/pg.log" -w start >/dev/null; }
+stop_pg() { as_owner "$bin/pg_ctl" -D "$scratch/data" -m fast -w stop >/dev/null; }
+start_pg
+as_owner "$bin/psql" -h "$scratch" -p "$port" -U board -d postgres -qc "CREATE DATABASE board" >/dev/null
+uri=postgresql://board@127.0.0.1:$port/board
+sql() { "$bin/psql" -h 127.0.0.1 -p "$port" -U board -d board -At -c "$1"; }
+
+# start_server CORES PORT: a server pinned to CORES, its pid in servers[].
+start_server() {
+  taskset -c "$1" "$build/korvand-board" --listen "127.0.0.1:$2" --db "$uri" \
+    --set submissions_per_minute=100000000 --set runs_per_minute=100000000 \
+    --set db_connections=16 --set db_timeout_ms=3000 >"$scratch/server-$2.log" 2>&1 &
+  servers+=($!)
+  for _ in $(seq 300); do
+    curl -sf -o /dev/null "http://127.0.0.1:$2/api/health" && return
+    sleep 0.1
+  done
+  echo "board-pg: the server on port $2 never became healthy" >&2
+  exit 1
+}
+stop_servers() {
+  for pid in "${servers[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  servers=()
+}
+load() { # PORTS [REPEAT]: the driver's JSON lines
+  taskset -c 10-14 "$build/bench/board/board_load" --ports "$1" --clients "$CLIENTS" \
+    --games "$GAMES" --repeat "${2:-$REPEAT}" --reset "$uri" --ids "$scratch/ids"
+}
+field() { grep -o "\"$1\": [0-9.]*" | awk '{print $2}'; }
+median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+summary() { # LABEL, JSON lines on stdin
+  local lines
+  lines=$(cat)
+  printf '%-34s accepted/s %8s  submit p50 %6s p99 %7s ms  board p50 %6s p99 %6s ms\n' "$1" \
+    "$(field accepted_per_s <<<"$lines" | median)" "$(field submit_p50_ms <<<"$lines" | median)" \
+    "$(field submit_p99_ms <<<"$lines" | median)" "$(field board_p50_ms <<<"$lines" | median)" \
+    "$(field board_p99_ms <<<"$lines" | median)"
+}
+# Every 201 the clients saw is in the database once; nothing else is there
+# but games whose 201 was lost and whose retry got 409.
+integrity() {
+  sql "SELECT id FROM games" | sort >"$scratch/db"
+  sort "$scratch/ids" >"$scratch/seen"
+  local lost doubled extra
+  lost=$(comm -23 "$scratch/seen" "$scratch/db" | wc -l)
+  doubled=$(uniq -d "$scratch/seen" | wc -l)
+  extra=$(comm -13 "$scratch/seen" "$scratch/db" | wc -l)
+  echo "  integrity: $(wc -l <"$scratch/seen") acknowledged, $lost lost, $doubled doubled," \
+    "$extra kept whose 201 was lost (answered 409 on retry)"
+}
+
+if [[ $what == scaling || $what == all ]]; then
+  echo "== $CLIENTS clients, $GAMES games, median of $REPEAT; PostgreSQL on cores $pg_cores =="
+  for config in "one server, 1 core|2" "one server, 2 cores|2-3" "one server, 4 cores|2-5"; do
+    label=${config%%|*}
+    start_server "${config##*|}" 18461
+    load 18461 | tee -a "$scratch/all.json" | summary "$label"
+    integrity
+    stop_servers
+  done
+  start_server 2-3 18461
+  start_server 4-5 18462
+  load 18461,18462 | summary "two servers, 2 cores each"
+  integrity
+  stop_servers
+fi
+
+if [[ $what == faults || $what == all ]]; then
+  echo "== faults during $CLIENTS clients sending $GAMES games to two servers =="
+  # fault NAME COMMAND...: the command runs 3 s into the load.
+  fault() {
+    local name=$1
+    shift
+    start_server 2-3 18461
+    start_server 4-5 18462
+    load 18461,18462 1 >"$scratch/fault.json" &
+    local driver=$!
+    sleep 3
+    local began=$SECONDS
+    "$@"
+    local cost=$((SECONDS - began))
+    wait $driver
+    echo "$name (${cost} s): $(grep -o '"accepted": [0-9]*, "distinct": [0-9]*' "$scratch/fault.json")," \
+      "$(grep -o '"503": [0-9]*, "unanswered": [0-9]*, "409": [0-9]*' "$scratch/fault.json")"
+    integrity
+    stop_servers
+  }
+  kill_one() {
+    kill -9 "${servers[0]}"
+    sleep 1
+    servers=("${servers[@]:1}")
+    start_server 2-3 18461
+  }
+  pg_down() {
+    stop_pg
+    sleep 10
+    start_pg
+  }
+  fault "a server killed with SIGKILL and restarted" kill_one
+  fault "PostgreSQL stopped for 10 s" pg_down
+fi
