@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
           for (int g = 0; g < options.games_per_run;) {
             const std::uint16_t port = options.ports[server++ % options.ports.size()];
             const auto sent = Clock::now();
-            const Reply reply = Submit(port, texts[r][static_cast<std::size_t>(g)], name, token, run);
+            const Reply reply =
+                Submit(port, texts[r][static_cast<std::size_t>(g)], name, token, run);
             const double ms =
                 std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
             if (reply.status == 0 || reply.status == 503) {
