@@ -130,3 +130,48 @@ test('the list of best games holds the game while it is open', { skip }, () =>
     await screenIs(page, 'game-over');
   }),
 );
+
+test('the sound switch is remembered across visits, and ?mute still silences', { skip }, () =>
+  withPage({}, async (page) => {
+    assert.equal(await page.textContent('#mute'), 'Sound on');
+    await page.click('#mute');
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+    await page.reload();
+    await waitFor(page, 'the title again', () => window.korvand?.rows()[21].includes('P R E S S'));
+    assert.equal(await page.textContent('#mute'), 'Sound off');
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+    await page.click('#mute');
+    await page.goto(`${page.url().split('?')[0]}?mute`);
+    await waitFor(page, 'the muted title', () => window.korvand?.rows()[21].includes('P R E S S'));
+    assert.equal(await page.textContent('#mute'), 'Sound off', 'the address wins');
+    assert.equal(await page.isDisabled('#mute'), true);
+    await page.goto(page.url().split('?')[0]);
+    await waitFor(page, 'the title with sound', () =>
+      window.korvand?.rows()[21].includes('P R E S S'),
+    );
+    assert.equal(await page.textContent('#mute'), 'Sound on', 'switched on, remembered on');
+  }),
+);
+
+for (const { name, options, shown } of [
+  { name: 'a keyboard', options: {}, shown: ['play-help'] },
+  {
+    name: 'a keyboard with ?alt-keys',
+    options: { query: '?alt-keys' },
+    shown: ['play-help', 'alt-keys-help'],
+  },
+  {
+    name: 'a touch screen held upright',
+    options: { touch: true, viewport: { width: 390, height: 844 } },
+    shown: ['touch-help'],
+  },
+]) {
+  test(`the help names the keys of ${name}`, { skip }, () =>
+    withPage(options, async (page) => {
+      const visible = await page.$$eval('#help span', (spans) =>
+        spans.filter((span) => span.offsetParent !== null).map((span) => span.id),
+      );
+      assert.deepEqual(visible, shown);
+    }),
+  );
+}

@@ -17,6 +17,14 @@ import { COLUMNS, ROWS, ToPage, ToWorker } from './protocol.js';
 import { Sound } from './sound.js';
 
 const params = new URLSearchParams(location.search);
+// The page's local storage, or null where the browser refuses it to the page.
+const pageStorage = (() => {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+})();
 const element = (id) => document.getElementById(id);
 const canvas = element('screen');
 const stage = element('stage');
@@ -221,6 +229,10 @@ playAgainButton.addEventListener('click', playAgain);
 const touchScreen = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
 element('touch').hidden = !touchScreen;
 document.body.classList.toggle('touch', touchScreen);
+// The help names the keys this player has.
+element('touch-help').hidden = !touchScreen;
+element('play-help').hidden = touchScreen;
+element('alt-keys-help').hidden = !params.has('alt-keys');
 
 function tone(start, length, frequency) {
   if (params.has('mute')) return;
@@ -228,16 +240,35 @@ function tone(start, length, frequency) {
   sound.tone(start, length, frequency);
 }
 
-muteButton.addEventListener('click', () => {
-  const muted = muteButton.getAttribute('aria-pressed') !== 'true';
+// The sound switch is remembered across visits; the address's ?mute still
+// silences the page whatever it says.
+const SOUND_KEY = 'korvand.sound';
+function setSwitch(muted) {
   muteButton.setAttribute('aria-pressed', String(muted));
   muteButton.textContent = muted ? 'Sound off' : 'Sound on';
   sound.setMuted(muted);
+}
+muteButton.addEventListener('click', () => {
+  const muted = muteButton.getAttribute('aria-pressed') !== 'true';
+  setSwitch(muted);
+  try {
+    pageStorage?.setItem(SOUND_KEY, muted ? 'off' : 'on');
+  } catch {
+    // not remembered: the switch still holds for this visit
+  }
   canvas.focus();
 });
 if (params.has('mute')) {
   muteButton.disabled = true;
   muteButton.textContent = 'Sound off';
+} else {
+  let remembered = null;
+  try {
+    remembered = pageStorage?.getItem(SOUND_KEY) ?? null;
+  } catch {
+    // nothing remembered
+  }
+  if (remembered === 'off') setSwitch(true);
 }
 
 document.addEventListener('visibilitychange', () => {
@@ -284,13 +315,7 @@ function forget() {
 
 const hallOfFame = openHallOfFame({
   indexedDB: window.indexedDB,
-  localStorage: (() => {
-    try {
-      return window.localStorage;
-    } catch {
-      return null; // a browser that refuses storage to the page at all
-    }
-  })(),
+  localStorage: pageStorage,
   tell: (text) => tell(text),
 });
 const bestGames = new BestGames(element('best'), async () => (await hallOfFame).games());
@@ -373,7 +398,9 @@ document.addEventListener('drop', (event) => {
 
 function setShowingReplay(showing) {
   element('replay-help').hidden = !showing;
-  element('play-help').hidden = showing;
+  element('play-help').hidden = showing || touchScreen;
+  element('touch-help').hidden = showing || !touchScreen;
+  element('alt-keys-help').hidden = showing || !params.has('alt-keys');
   if (!showing) {
     if (state === PageState.SHOWING_REPLAY) setState(runningState(screenName));
     return;
