@@ -26,6 +26,11 @@ class TooFewFileDescriptors : public EndToEnd, public ::testing::WithParamInterf
 // Five: no room for the signal pipe; six: none to read the terminal's
 // description with.
 TEST_P(TooFewFileDescriptors, SayWhatRanOutAndEndWithStatus1) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' runtime checks memory through a pipe of its own: with
+  // no descriptor left it takes a sound object for a broken one.
+  GTEST_SKIP() << "a program built with the sanitizers needs descriptors of its own";
+#endif
   if (!Have("prlimit"))
     GTEST_SKIP() << "prlimit (util-linux) is not installed";
 #if defined(__SANITIZE_ADDRESS__)
