@@ -4,11 +4,12 @@
 # tree (and defined in the file named), the node suites'
 # (tests/**/*.test.mjs) among the file's test() calls. A name ending in "/*" stands for every
 # instance of a parameterised test, of which there must be one at least.
-#   scripts/check-quirk-tests.sh [BUILD]   (the built tree; build by default)
+#   scripts/check-quirk-tests.sh [BUILD [DOCUMENT]]
+#   (the built tree, build by default; the document, docs/quirks.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-document=docs/quirks.md
+document=${2:-docs/quirks.md}
 
 [[ -f $build/CTestTestfile.cmake ]] || {
   echo "$build is no built tree with tests: build it first (make test)" >&2
