@@ -62,8 +62,9 @@ test:
 	  cmake -S . -B $(BUILD) -DKORVAND_TESTS=ON
 	cmake --build $(BUILD) --parallel $(JOBS)
 	@status=0; ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS) || status=$$?; \
-	  sed -n 's/^web suite skipped: \(.*\) (\(.*\))$$/The page'"'"'s suite (ctest -L web) was skipped: \1; \2./p' \
-	    $(BUILD)/Testing/Temporary/LastTest.log 2>/dev/null | head -n 1; \
+	  sed -n -e 's/^web suite skipped: \(.*\) (\(.*\))$$/The page'"'"'s suite (ctest -L web) was skipped: \1; \2./p' \
+	    -e 's/^the page'"'"'s unit tests skipped: \(.*\)$$/The page'"'"'s unit tests were skipped: \1; make web-test installs tests\/web'"'"'s packages, then make test runs them./p' \
+	    $(BUILD)/Testing/Temporary/LastTest.log 2>/dev/null | sort -u; \
 	  exit $$status
 
 bench:
