@@ -12,6 +12,8 @@ set -f  # the table's patterns stay patterns
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 table=docs/architecture.md
+# The folders checked, every source file in them.
+checked_folders=(app board game platform hosts)
 
 # The headers of each system a row may name.
 declare -A system=(
@@ -103,6 +105,9 @@ sees() {  # row, the row it includes from
   return 1
 }
 
+for folder in "${checked_folders[@]}"; do
+  [[ -d $folder ]] || fail "$folder/: no such folder to check"
+done
 declare -A told_folder
 while IFS= read -r -d '' file; do
   file=${file#./}
@@ -141,7 +146,7 @@ while IFS= read -r -d '' file; do
       *) fail "$file:$number: an include the check cannot read: $header" ;;
     esac
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
-done < <(find app board game platform hosts -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
+done < <(find "${checked_folders[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z)
 
 ((status == 0)) && echo "layers: every file of app/, board/, game/, platform/ and hosts/ includes only what its row in $table sees"
 exit $status

@@ -11,7 +11,10 @@ trap 'rm -rf "$scratch"' EXIT
 copy() {  # a fresh copy of what the check reads
   rm -rf "$scratch/tree"
   mkdir -p "$scratch/tree/docs" "$scratch/tree/scripts"
-  cp -r "$source_dir"/{app,game,platform,hosts} "$scratch/tree/"
+  local folder
+  for folder in $(sed -n 's/^checked_folders=(\(.*\))$/\1/p' "$source_dir/scripts/check-layers.sh"); do
+    cp -r "$source_dir/$folder" "$scratch/tree/"
+  done
   cp "$source_dir/docs/architecture.md" "$scratch/tree/docs/"
   cp "$source_dir/scripts/check-layers.sh" "$scratch/tree/scripts/"
 }
