@@ -175,3 +175,35 @@ for (const { name, options, shown } of [
     }),
   );
 }
+
+test(
+  'the fullscreen button puts the game in fullscreen, where its keys still reach it',
+  { skip },
+  () =>
+    withPage({ query: '?mute' }, async (page) => {
+      await startPlaying(page);
+      await page.click('#fullscreen');
+      await waitFor(
+        page,
+        'the page in fullscreen, its button told',
+        () => document.getElementById('fullscreen').getAttribute('aria-pressed') === 'true',
+      );
+      assert.equal(await page.evaluate(() => document.fullscreenElement?.tagName), 'HTML');
+      assert.equal(await page.textContent('#fullscreen'), 'Leave fullscreen');
+      assert.equal(
+        await page.evaluate(() => document.activeElement.id),
+        'screen',
+        'the keys stay with the game',
+      );
+      await page.keyboard.press('F1');
+      await screenIs(page, 'game-over');
+      await page.click('#fullscreen');
+      await waitFor(
+        page,
+        'the page out of fullscreen, its button told',
+        () => document.getElementById('fullscreen').getAttribute('aria-pressed') === 'false',
+      );
+      assert.equal(await page.evaluate(() => document.fullscreenElement), null);
+      assert.equal(await page.textContent('#fullscreen'), 'Fullscreen');
+    }),
+);

@@ -55,7 +55,7 @@ for (const { name, viewport, landscape } of [
         const keys = ['End', 'Fire', 'Left', 'Right', 'Stop'];
         assert.deepEqual(
           buttons.map((button) => button.name).sort(),
-          [...keys, 'Best games', 'Play a replay\u2026', 'Sound off'].sort(),
+          [...keys, 'Best games', 'Fullscreen', 'Play a replay\u2026', 'Sound off'].sort(),
         );
         for (const button of buttons) {
           const where = `${button.name} at ${JSON.stringify(button)}`;

@@ -271,6 +271,28 @@ if (params.has('mute')) {
   if (remembered === 'off') setSwitch(true);
 }
 
+// Fullscreen on the page's button (F11 stays the browser's). Where the
+// browser has Keyboard Lock, F1, F10 and Escape then reach the game; on a
+// phone the picture turns sideways where the browser allows it.
+const fullscreenButton = element('fullscreen');
+fullscreenButton.hidden = !document.fullscreenEnabled;
+fullscreenButton.addEventListener('click', () => {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  else document.documentElement.requestFullscreen().catch(() => {});
+  canvas.focus();
+});
+document.addEventListener('fullscreenchange', () => {
+  const full = document.fullscreenElement !== null;
+  fullscreenButton.setAttribute('aria-pressed', String(full));
+  fullscreenButton.textContent = full ? 'Leave fullscreen' : 'Fullscreen';
+  if (full) {
+    navigator.keyboard?.lock?.(['F1', 'F10', 'Escape']).catch(() => {});
+    if (touchScreen) screen.orientation?.lock?.('landscape').catch(() => {});
+  } else {
+    navigator.keyboard?.unlock?.();
+  }
+});
+
 document.addEventListener('visibilitychange', () => {
   if (document.hidden) clock.hide();
   else clock.show();
