@@ -72,6 +72,22 @@ struct Screen {
     return mark.screen != identity_ || row_writes_[row - 1] > mark.writes;
   }
 
+  // This screen made like `source` by copying only the rows changed since
+  // `seen`, a mark of it, which then marks it as it is now.
+  void Follow(const Screen& source, ScreenMark& seen) {
+    width = source.width;
+    cursor_row = source.cursor_row;
+    cursor_col = source.cursor_col;
+    cursor_visible = source.cursor_visible;
+    if (source.ChangedSince(seen)) {
+      for (int row = 1; row <= kRows; ++row) {
+        if (source.RowChangedSince(row, seen))
+          RowToChange(row) = source.row(row);
+      }
+    }
+    seen = source.mark();
+  }
+
  private:
   static std::uint64_t NewIdentity() {
     static std::atomic<std::uint64_t> last{0};

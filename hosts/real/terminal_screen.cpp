@@ -227,9 +227,9 @@ void TerminalScreen::ShowAnew() {
   Prepare();
   if (!LargeEnough()) {
     renderer_.ShowSizeRequest(out_);
-  } else if (last_model_) {
+  } else if (has_model_) {
     renderer_.ForgetPicture();
-    renderer_.Show(*last_model_, out_);
+    renderer_.Show(last_model_, out_);
   }
 }
 
@@ -267,15 +267,18 @@ void TerminalScreen::Draw(const Screen& model) {
 void TerminalScreen::Show(const Screen& model) {
   if (state_ != State::kHeld)
     return;
-  last_model_ = model;
-  Draw(*last_model_);
+  // The copy to draw again takes only the rows that changed; the renderer
+  // follows the model's own record.
+  last_model_.Follow(model, last_seen_);
+  has_model_ = true;
+  Draw(model);
 }
 
 void TerminalScreen::Redraw() {
-  if (state_ != State::kHeld || !last_model_)
+  if (state_ != State::kHeld || !has_model_)
     return;
   renderer_.ForgetPicture();
-  Draw(*last_model_);
+  Draw(last_model_);
 }
 
 void TerminalScreen::ShowSizeRequest() {

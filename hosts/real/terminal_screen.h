@@ -109,11 +109,13 @@ class TerminalScreen {
   ScreenRenderer renderer_;
   TerminalOutput output_;
   OwnTerminalDescription own_output_;  // taken once curses' opening is out
-  std::string rescue_;     // attributes reset, cursor shown, first screen back: made at start
-  std::string look_back_;  // the cursor shown, the first screen back
-  std::optional<platform::Screen> last_model_;  // the last model shown, to draw again
-  std::string out_;                             // bytes waiting for the next write
-  std::string sending_;                         // the bytes of the write under way
+  std::string rescue_;           // attributes reset, cursor shown, first screen back: made at start
+  std::string look_back_;        // the cursor shown, the first screen back
+  platform::Screen last_model_;  // the last model shown, to draw again
+  platform::ScreenMark last_seen_;  // the model as last_model_ follows it
+  bool has_model_ = false;
+  std::string out_;      // bytes waiting for the next write
+  std::string sending_;  // the bytes of the write under way
   State state_ = State::kHeld;
   bool writing_ = false;                // a write is under way (it may be waiting for the terminal)
   bool reopen_ = false;                 // the second screen to be entered with the next picture

@@ -110,6 +110,38 @@ TEST(ScreenChanges, AMarkOfOneScreenVouchesForNoOther) {
   EXPECT_EQ(RowsChangedSince(Screen{}, ScreenMark{}), Rows(1, 25));
 }
 
+bool SameScreen(const Screen& a, const Screen& b) {
+  bool same = a.width == b.width && a.cursor_row == b.cursor_row && a.cursor_col == b.cursor_col &&
+              a.cursor_visible == b.cursor_visible;
+  for (int row = 1; row <= Screen::kRows; ++row)
+    same = same && a.row(row) == b.row(row);
+  return same;
+}
+
+// A copy kept by following a screen takes the rows its record names, and
+// only those; from another screen, every row.
+TEST(ScreenChanges, AFollowingCopyTakesOnlyTheRowsChanged) {
+  Console console;
+  console.Clear();
+  Screen copy;
+  ScreenMark seen;
+  copy.Follow(console.screen(), seen);
+  EXPECT_TRUE(SameScreen(copy, console.screen()));
+  for (const Change& change : Changes()) {
+    const ScreenMark before = copy.mark();
+    change.make(console);
+    copy.Follow(console.screen(), seen);
+    EXPECT_TRUE(SameScreen(copy, console.screen())) << change.what;
+    EXPECT_EQ(RowsChangedSince(copy, before), change.rows) << change.what;
+  }
+  Screen other = console.screen();
+  other.at(3, 3).ch = 'z';
+  const ScreenMark before = copy.mark();
+  copy.Follow(other, seen);
+  EXPECT_TRUE(SameScreen(copy, other));
+  EXPECT_EQ(RowsChangedSince(copy, before), Rows(1, 25));
+}
+
 // The digests are of bytes laid out as the format describes, the same on
 // every build: a blank screen, as numbers, and only what is shown counts.
 TEST(ScreenChanges, TheDigestsAreTheSameOnEveryBuild) {
