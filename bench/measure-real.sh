@@ -10,12 +10,17 @@
 # and SIGHUP in play to the terminal given back and to the program's end.
 # Beside them, from the same run: the same window of play for the Debian
 # terminal games that are installed (moon-buggy, bastet, ninvaders, nsnake),
-# and three floors: a loop that only waits 100 ms on its terminal and writes
-# 14 bytes, ten times a second (it also runs beside the game throughout, and
-# is measured over the game's own windows of play); the same loop without
-# the write; and, for memory, a C++ program that does nothing (built here
-# when a C++ compiler is at hand, linked to the C++ runtime as the game is),
-# with the memory of each. It reads /proc and tmux only, and prints one line
+# and the floors, programs in bench/floors/ built here: floor_poll.c waits
+# in poll() for the next 100 ms deadline and writes 14 bytes to its
+# terminal, and reads each key that wakes it (it runs beside the game
+# throughout and is sent the same keys, so each window of play is set
+# beside it over the same moments); floor_sdl.c, with sound, opens SDL's
+# device as the game does and plays silence (it too runs beside the game,
+# on the same device, and counts for the share of the time the game's own
+# device runs: the game's SDL audio thread's wakeups over the floor's); and,
+# for memory, idle.cpp, a C++ program that does nothing but uses the C++
+# library, linked to the runtime as the game is. Each figure of play is
+# also told as its ratio to its floor, window by window. It reads /proc and tmux only, and prints one line
 # per figure: the median of the runs, their range, and the 1-minute load
 # average at the end of each window (median and range); where the program
 # runs more than one thread (the sound), each thread's share in play, by
@@ -31,6 +36,7 @@
 #            plays through it; the server ends with the script
 #   BINARY   the program to measure (default build-bench/korvand, which
 #            `make bench` builds in Release)
+# Needs a C and a C++ compiler (and, with sound, libsdl2-dev).
 # WINDOW=seconds per window (default 5); RUNS=runs of the whole sequence
 # (default 5); STARTS=starts timed for the first screen (default 9, the
 # runs' own starts among them); EXITS=starts ended by each signal (default
@@ -60,6 +66,7 @@ command -v perl >/dev/null || { echo "perl is needed" >&2; exit 1; }
 # its private dirty memory until the pages are written out.
 sync "$binary"
 
+floors=$(cd "$(dirname "$0")" && pwd)/floors
 work=$(mktemp -d)
 # The server's socket lives in the scratch directory, which goes at the end.
 tmx() { tmux -S "$work/tmux.socket" -f "$work/tmux.conf" "$@"; }
@@ -81,12 +88,24 @@ EOF
 
 # The games it ends keep their scores in the scratch directory, not the home.
 launch_env=(LANG=C.UTF-8 "XDG_STATE_HOME=$work/state")
+# Without a device of its own, SDL's disk driver, writing to /dev/null in
+# real time, stands in for one.
+if [[ $mode == --sound && -z ${SDL_AUDIODRIVER:-} ]]; then
+  launch_env+=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
+fi
 if [[ $mode == --pulse ]]; then
   command -v pulseaudio >/dev/null || { echo "pulseaudio is needed for --pulse" >&2; exit 1; }
   mkdir -m 700 "$work/pulse"
   "${pulse_env[@]}" pulseaudio --start --exit-idle-time=-1 -n -L module-null-sink \
     -L module-native-protocol-unix 2>/dev/null
   launch_env+=("PULSE_SERVER=unix:$work/pulse/pulse/native" SDL_AUDIODRIVER=pulseaudio)
+fi
+
+cc -O2 -o "$work/floor-poll" "$floors/floor_poll.c"
+c++ -O2 -o "$work/idle-c++" "$floors/idle.cpp"
+if [[ $mode != --mute ]]; then
+  # shellcheck disable=SC2046
+  cc -O2 -o "$work/floor-sdl" "$floors/floor_sdl.c" $(pkg-config --cflags --libs sdl2)
 fi
 
 # The pane waits for one Enter, notes the time, then becomes the program,
@@ -188,6 +207,18 @@ switches() {
   done
   echo "$total"
 }
+# Voluntary context switches of PID's SDL audio threads (SDLAudio...).
+audio_switches() {
+  local total=0 task comm key value
+  for task in /proc/$1/task/*; do
+    read -r comm <"$task/comm" 2>/dev/null || continue
+    [[ $comm == SDLAudio* ]] || continue
+    while read -r key value; do
+      [[ $key == voluntary_ctxt_switches: ]] && total=$((total + value))
+    done <"$task/status" 2>/dev/null
+  done
+  echo "$total"
+}
 # Per thread name (/proc/PID/task/*/comm): CPU nanoseconds and voluntary
 # context switches, one line each, summed over the threads of that name.
 by_thread() {
@@ -214,12 +245,15 @@ load_average() { local one rest; read -r one rest </proc/loadavg; echo "$one"; }
 # the program is left alone; the figures are kept under `label`, one line
 # a run: per cent of a core, wakeups a second, bytes a second, load.
 # The floor that runs beside the game is measured over the same window.
-declare -A figures threads beside
+declare -A figures threads beside beside_sound
 labels=()
 measure() {
-  local label=$1 keys=${2:-} cpu0 sw0 b0 t0 cpu1 sw1 b1 t1 threads0 floor0
+  local label=$1 keys=${2:-} cpu0 sw0 b0 t0 cpu1 sw1 b1 t1 threads0 floor0 sdl0=0 asw0=0 fsw0=0
   threads0=$(by_thread)
   floor0=$(cpu_ns "$floor_pid")
+  if [[ -n ${sdl_pid:-} ]]; then
+    sdl0=$(cpu_ns "$sdl_pid") asw0=$(audio_switches "$pid") fsw0=$(audio_switches "$sdl_pid")
+  fi
   cpu0=$(cpu_ns) sw0=$(switches) b0=$(stat -c %s "$log") t0=$(micros)
   if [[ -n $keys ]]; then
     $keys "$t0"
@@ -230,6 +264,13 @@ measure() {
   cpu1=$(cpu_ns) sw1=$(switches) b1=$(stat -c %s "$log") t1=$(micros)
   beside[$label]+=$(awk -v c=$(($(cpu_ns "$floor_pid") - floor0)) -v t=$((t1 - t0)) \
     'BEGIN { printf "%.4f\n", c / (t * 10) }')$'\n'
+  # With sound: the SDL floor's CPU, and the share of the time the game's
+  # device ran, as its audio thread's wakeups over the floor's (at most 1).
+  if [[ -n ${sdl_pid:-} ]]; then
+    beside_sound[$label]+=$(awk -v c=$(($(cpu_ns "$sdl_pid") - sdl0)) -v t=$((t1 - t0)) \
+      -v g=$(($(audio_switches "$pid") - asw0)) -v f=$(($(audio_switches "$sdl_pid") - fsw0)) \
+      'BEGIN { s = f > 0 ? g / f : 0; if (s > 1) s = 1; printf "%.4f %.3f\n", c / (t * 10), s }')$'\n'
+  fi
   [[ -v "figures[$label]" ]] || labels+=("$label")
   figures[$label]+=$(awk -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v b=$((b1 - b0)) \
     -v t=$((t1 - t0)) -v l="$(load_average)" \
@@ -256,7 +297,8 @@ keys_every_100ms() {
   while :; do
     next=$((next + 100000))
     ((next > end)) && break
-    tmx send-keys -t "$pane" "${cycle[i++ % 12]}"
+    tmx send-keys -t "$pane" "${cycle[i % 12]}"
+    tmx send-keys -t "$floor_pane" "${cycle[i++ % 12]}"
     now=$(micros)
     ((next > now)) && sleep "$(printf '0.%06d' $((next - now)))"
   done
@@ -287,9 +329,14 @@ tmx new-session -d -s measure -x 80 -y 25 -n idle "cat"
 # The floor (below, among the peers) runs throughout in a window of its
 # own, so that each window of play is set beside what one wake and one
 # write cost at the same moments: a wake's cost moves with the machine.
-floor_loop="perl -e 'vec(\$r, 0, 1) = 1; while (1) { select(my \$w = \$r, undef, undef, 0.1); syswrite(STDOUT, \"\\r\" . \"a\" x 13) }'"
-read -r _ floor_pid < <(tmx new-window -d -P -F '#{pane_id} #{pane_pid}' -n floor-beside \
-  "exec env LANG=C.UTF-8 $floor_loop")
+read -r floor_pane floor_pid < <(tmx new-window -d -P -F '#{pane_id} #{pane_pid}' \
+  -n floor-beside "exec env LANG=C.UTF-8 $work/floor-poll")
+# With sound, the SDL floor on the same device, throughout.
+sdl_pid=
+if [[ $mode != --mute ]]; then
+  read -r _ sdl_pid < <(tmx new-window -d -P -F '#{pane_id} #{pane_pid}' -n sdl-beside \
+    "exec env ${launch_env[*]} $work/floor-sdl")
+fi
 sound_name="(with sound)"
 [[ $mode == --pulse ]] && sound_name="(with sound through PulseAudio, a null sink)"
 echo "$(basename "$binary") ${game_args[*]:-$sound_name} in a tmux pane of 80 x 25:" \
@@ -330,6 +377,24 @@ done
 for label in "play with no keys" "play with a key every 100 ms"; do
   printf 'cpu, the floor beside %s, the same windows: %s %% of a core\n' "$label" \
     "$(spread 1 %.3f <<<"${beside[$label]}")"
+done
+# Each window's figure over its floor's in the same window.
+for label in "play with no keys" "play with a key every 100 ms"; do
+  ratios=$(paste -d' ' <(awk 'NF' <<<"${figures[$label]}") <(awk 'NF' <<<"${beside[$label]}") |
+    awk '{ printf "%.4f %s\n", $1 / $5, $4 }')
+  printf 'ratio, %s: the game over the floor beside it (poll, 14 bytes%s): %s; load %s\n' \
+    "$label" "$([[ $label == *"every 100 ms"* ]] && echo ", each key read")" \
+    "$(spread 1 %.2f <<<"$ratios")" "$(spread 2 %.2f <<<"$ratios")"
+  if [[ -n $sdl_pid ]]; then
+    sound=$(paste -d' ' <(awk 'NF' <<<"${figures[$label]}") <(awk 'NF' <<<"${beside[$label]}") \
+      <(awk 'NF' <<<"${beside_sound[$label]}") |
+      awk '{ f = $5 + $6 * $7; printf "%.4f %.4f %.4f %.3f %s\n", $1 / f, f, $6, $7, $4 }')
+    printf 'cpu, the SDL floor beside %s: %s %% of a core; the game'"'"'s device ran %s of the time\n' \
+      "$label" "$(spread 3 %.3f <<<"$sound")" "$(spread 4 %.2f <<<"$sound")"
+    printf 'ratio, %s with sound: the game over the floor plus the SDL floor for that share (%s %%): %s; load %s\n' \
+      "$label" "$(spread 2 %.3f <<<"$sound")" "$(spread 1 %.2f <<<"$sound")" \
+      "$(spread 5 %.2f <<<"$sound")"
+  fi
 done
 for label in "${labels[@]}"; do
   printf 'bytes, %s: %s B/s\n' "$label" "$(spread 3 %.0f <<<"${figures[$label]}")"
@@ -395,18 +460,13 @@ peer_list=(
   "bastet|Enter|/usr/games/bastet"
   "ninvaders|Space|/usr/games/ninvaders"
   "nsnake|Enter|/usr/games/nsnake"
-  "floor|-|$floor_loop"
-  "wait-floor|-|perl -e 'vec(\$r, 0, 1) = 1; while (1) { select(my \$w = \$r, undef, undef, 0.1) }'"
+  "floor|-|$work/floor-poll"
+  "idle-c++|-|$work/idle-c++"
 )
-# What any C++ program pays for its runtime before it does anything.
-if command -v c++ >/dev/null; then
-  printf '%s\n' '#include <string>' '#include <unistd.h>' \
-    'int main(int argc, char**) { std::string s(argc * 40, 0x2a); pause(); return s.size() == 1; }' |
-    c++ -O2 -x c++ - -o "$work/idle-c++" && peer_list+=("idle-c++|-|$work/idle-c++")
-fi
+game_pss=$(printf '%s\n' "${memory[@]}" | awk '{ print $3 / 1024 }' | spread 1 %.3f | cut -d' ' -f1)
 for entry in "${peer_list[@]}"; do
   IFS='|' read -r name start_keys command <<<"$entry"
-  [[ $name == *floor || -x ${command%% *} ]] || continue
+  [[ -x ${command%% *} ]] || continue
   figures=()
   labels=()
   memory=()
@@ -429,4 +489,9 @@ for entry in "${peer_list[@]}"; do
   printf 'peer %s, memory: proportional (PSS) %s MiB, private dirty %s MiB\n' "$name" \
     "$(memory_mib 3)" \
     "$(memory_mib 4)"
+  if [[ $name == idle-c++ ]]; then
+    printf 'memory, PSS beyond the C++ floor: %s MiB the game (median, in play) less %s MiB\n' \
+      "$(awk -v g="$game_pss" -v i="$(memory_mib 3 | cut -d' ' -f1)" 'BEGIN { printf "%.2f", g - i }')" \
+      "$(memory_mib 3 | cut -d' ' -f1)"
+  fi
 done
