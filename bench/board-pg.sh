@@ -114,14 +114,15 @@ fi
 
 if [[ $what == faults || $what == all ]]; then
   echo "== faults during $CLIENTS clients sending $GAMES games to two servers =="
-  # fault NAME COMMAND...: the command runs 3 s into the load.
+  # fault NAME COMMAND...: the command runs 3 s into the load (the games made).
   fault() {
     local name=$1
     shift
     start_server 2-3 18461
     start_server 4-5 18462
-    load 18461,18462 1 >"$scratch/fault.json" &
+    load 18461,18462 1 >"$scratch/fault.json" 2>"$scratch/driver.log" &
     local driver=$!
+    until grep -q "board_load: sending" "$scratch/driver.log"; do sleep 0.2; done
     sleep 3
     local began=$SECONDS
     "$@"

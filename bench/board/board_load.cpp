@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
   for (int repetition = 0; repetition < options.repeat; ++repetition) {
     if (!options.reset.empty() && !Reset(options.reset))
       return 1;
+    // The caller's faults wait for this line: the games are made, the load begins.
+    std::fprintf(stderr, "board_load: sending\n");
     std::mutex mutex;
     std::vector<double> submissions;
     std::vector<double> queries;
