@@ -5,7 +5,7 @@
 # PostgreSQL on other cores. Prints one line a figure, the median of
 # REPEAT runs, and for each fault what it cost.
 #
-#   bench/board-pg.sh [scaling|faults|all]    (default: all)
+#   bench/board-pg.sh [scaling|faults|query|all]    (default: all)
 #   CLIENTS=200 GAMES=10000 REPEAT=5
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -146,4 +146,33 @@ if [[ $what == faults || $what == all ]]; then
   }
   fault "a server killed with SIGKILL and restarted" kill_one
   fault "PostgreSQL stopped for 10 s" pg_down
+fi
+
+if [[ $what == query || $what == all ]]; then
+  echo "== a board query with 1 000 000 games kept =="
+  start_server 2-3 18461
+  sql "TRUNCATE games, names, runs" >/dev/null
+  sql "INSERT INTO names VALUES ('bulk', 'bulk', 'x')" >/dev/null
+  # Scores in steps of 100 as the game gives them, a tenth at 20 frames a
+  # second, accepted over the last 30 days.
+  sql "INSERT INTO games (id, digest, run, game, name_key, score, frames, fps, kept_at, announced, replay)
+       SELECT md5(i::text), md5('d' || i), NULL, 1, 'bulk', (random() * 100)::int * 100, 500,
+              CASE WHEN i % 10 = 0 THEN 20 ELSE 10 END,
+              (EXTRACT(EPOCH FROM now()) * 1000000)::bigint - (random() * 30 * 86400e6)::bigint,
+              0, 'x' FROM generate_series(1, 1000000) AS i" >/dev/null
+  sql "ANALYZE" >/dev/null
+  for period in all week day; do
+    since=$(case $period in all) echo "-9223372036854775808" ;; *) sql "SELECT (EXTRACT(EPOCH FROM date_trunc('$period', now())) * 1000000)::bigint" ;; esac)
+    echo "-- EXPLAIN ANALYZE, period=$period:"
+    sql "EXPLAIN (ANALYZE, COSTS OFF) SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at,
+         g.announced, g.run, g.game, g.seq FROM games g JOIN names n ON n.name_key = g.name_key
+         WHERE g.fps = 10 AND g.hidden = 0 AND g.kept_at >= $since ORDER BY g.score DESC, g.seq
+         LIMIT 10" | sed 's/^/   /'
+    for _ in $(seq 1000); do
+      curl -s -o /dev/null -w '%{time_total}\n' \
+        "http://127.0.0.1:18461/api/board?period=$period&limit=10&name=bulk"
+    done | awk '{print $1 * 1000}' | sort -n |
+      awk -v p="$period" '{v[NR]=$1} END {printf "GET /api/board?period=%s&name=...: p50 %.2f ms, p99 %.2f ms over %d\n", p, v[int(NR*0.5)], v[int(NR*0.99)], NR}'
+  done
+  stop_servers
 fi
