@@ -5,7 +5,12 @@
 # PostgreSQL on other cores. Prints one line a figure, the median of
 # REPEAT runs, and for each fault what it cost.
 #
-#   bench/board-pg.sh [scaling|faults|query|all]    (default: all)
+#   bench/board-pg.sh [scaling|faults|query|netcut|all]    (default: all)
+#
+# netcut (root only) moves PostgreSQL into a network namespace of its own
+# and the servers and the driver into another, joined by a veth pair, and
+# takes the link down for 10 s under load; nothing of it is in the
+# machine's own network.
 #   CLIENTS=200 GAMES=10000 REPEAT=5
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,9 +27,16 @@ cmake --build "$build" --target korvand-board board_load >/dev/null
 
 scratch=$(mktemp -d)
 servers=()
+# Commands on the servers' side and on PostgreSQL's: nothing until netcut.
+in_a=()
+in_b=()
+pg_host=127.0.0.1
 cleanup() {
   for pid in "${servers[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  as_owner "$bin/pg_ctl" -D "$scratch/data" -m immediate stop >/dev/null 2>&1 || true
+  as_owner "$bin/pg_ctl" -D "$scratch/data" -m immediate stop \
+    >/dev/null 2>&1 || true
+  [[ -n ${ns_a:-} ]] && ip netns del "$ns_a" 2>/dev/null
+  [[ -n ${ns_b:-} ]] && ip netns del "$ns_b" 2>/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -33,7 +45,7 @@ if [[ $(id -u) -eq 0 ]]; then
   owner=nobody
   chown nobody: "$scratch"
 fi
-as_owner() { if [[ $owner == "$(id -un)" ]]; then "$@"; else runuser -u "$owner" -- "$@"; fi; }
+as_owner() { if [[ $owner == "$(id -un)" ]]; then "${in_b[@]}" "$@"; else "${in_b[@]}" runuser -u "$owner" -- "$@"; fi; }
 
 port=$((20000 + RANDOM % 20000))
 as_owner "$bin/initdb" -D "$scratch/data" -U board --auth=trust --encoding=UTF8 --locale=C >/dev/null
@@ -50,16 +62,16 @@ stop_pg() { as_owner "$bin/pg_ctl" -D "$scratch/data" -m fast -w stop >/dev/null
 start_pg
 as_owner "$bin/psql" -h "$scratch" -p "$port" -U board -d postgres -qc "CREATE DATABASE board" >/dev/null
 uri=postgresql://board@127.0.0.1:$port/board
-sql() { "$bin/psql" -h 127.0.0.1 -p "$port" -U board -d board -At -c "$1"; }
+sql() { "${in_b[@]}" "$bin/psql" -h 127.0.0.1 -p "$port" -U board -d board -At -c "$1"; }
 
 # start_server CORES PORT: a server pinned to CORES, its pid in servers[].
 start_server() {
-  taskset -c "$1" "$build/korvand-board" --listen "127.0.0.1:$2" --db "$uri" \
+  "${in_a[@]}" taskset -c "$1" "$build/korvand-board" --listen "127.0.0.1:$2" --db "$uri" \
     --set submissions_per_minute=100000000 --set runs_per_minute=100000000 \
     --set db_connections=16 --set db_timeout_ms=3000 >"$scratch/server-$2.log" 2>&1 &
   servers+=($!)
   for _ in $(seq 300); do
-    curl -sf -o /dev/null "http://127.0.0.1:$2/api/health" && return
+    "${in_a[@]}" curl -sf -o /dev/null "http://127.0.0.1:$2/api/health" && return
     sleep 0.1
   done
   echo "board-pg: the server on port $2 never became healthy" >&2
@@ -70,7 +82,7 @@ stop_servers() {
   servers=()
 }
 load() { # PORTS [REPEAT]: the driver's JSON lines
-  taskset -c 10-14 "$build/bench/board/board_load" --ports "$1" --clients "$CLIENTS" \
+  "${in_a[@]}" taskset -c 10-14 "$build/bench/board/board_load" --ports "$1" --clients "$CLIENTS" \
     --games "$GAMES" --repeat "${2:-$REPEAT}" --reset "$uri" --ids "$scratch/ids"
 }
 field() { grep -o "\"$1\": [0-9.]*" | awk '{print $2}'; }
@@ -112,27 +124,28 @@ if [[ $what == scaling || $what == all ]]; then
   stop_servers
 fi
 
+# fault NAME COMMAND...: the command runs 3 s into the load (the games made).
+fault() {
+  local name=$1
+  shift
+  start_server 2-3 18461
+  start_server 4-5 18462
+  load 18461,18462 1 >"$scratch/fault.json" 2>"$scratch/driver.log" &
+  local driver=$!
+  until grep -q "board_load: sending" "$scratch/driver.log"; do sleep 0.2; done
+  sleep 3
+  local began=$SECONDS
+  "$@"
+  local cost=$((SECONDS - began))
+  wait $driver
+  echo "$name (${cost} s): $(grep -o '"accepted": [0-9]*, "distinct": [0-9]*' "$scratch/fault.json")," \
+    "$(grep -o '"503": [0-9]*, "unanswered": [0-9]*, "409": [0-9]*' "$scratch/fault.json")"
+  integrity
+  stop_servers
+}
+
 if [[ $what == faults || $what == all ]]; then
   echo "== faults during $CLIENTS clients sending $GAMES games to two servers =="
-  # fault NAME COMMAND...: the command runs 3 s into the load (the games made).
-  fault() {
-    local name=$1
-    shift
-    start_server 2-3 18461
-    start_server 4-5 18462
-    load 18461,18462 1 >"$scratch/fault.json" 2>"$scratch/driver.log" &
-    local driver=$!
-    until grep -q "board_load: sending" "$scratch/driver.log"; do sleep 0.2; done
-    sleep 3
-    local began=$SECONDS
-    "$@"
-    local cost=$((SECONDS - began))
-    wait $driver
-    echo "$name (${cost} s): $(grep -o '"accepted": [0-9]*, "distinct": [0-9]*' "$scratch/fault.json")," \
-      "$(grep -o '"503": [0-9]*, "unanswered": [0-9]*, "409": [0-9]*' "$scratch/fault.json")"
-    integrity
-    stop_servers
-  }
   kill_one() {
     kill -9 "${servers[0]}"
     sleep 1
@@ -175,4 +188,31 @@ if [[ $what == query || $what == all ]]; then
       awk -v p="$period" '{v[NR]=$1} END {printf "GET /api/board?period=%s&name=...: p50 %.2f ms, p99 %.2f ms over %d\n", p, v[int(NR*0.5)], v[int(NR*0.99)], NR}'
   done
   stop_servers
+fi
+
+if [[ $what == netcut || $what == all ]] && [[ $(id -u) -eq 0 ]]; then
+  echo "== the network to PostgreSQL cut for 10 s under load =="
+  stop_pg
+  ns_a=korvand-board-$$
+  ns_b=korvand-pg-$$
+  ip netns add "$ns_a"
+  ip netns add "$ns_b"
+  ip -n "$ns_a" link add kva type veth peer name kvb netns "$ns_b"
+  ip -n "$ns_a" addr add 10.213.0.1/30 dev kva
+  ip -n "$ns_b" addr add 10.213.0.2/30 dev kvb
+  for ns in "$ns_a" "$ns_b"; do ip -n "$ns" link set lo up; done
+  ip -n "$ns_a" link set kva up
+  ip -n "$ns_b" link set kvb up
+  echo "listen_addresses = '127.0.0.1,10.213.0.2'" >>"$scratch/data/postgresql.conf"
+  echo "host all all 10.213.0.0/30 trust" >>"$scratch/data/pg_hba.conf"
+  in_a=(ip netns exec "$ns_a")
+  in_b=(ip netns exec "$ns_b")
+  start_pg
+  uri=postgresql://board@10.213.0.2:$port/board
+  cut() {
+    ip -n "$ns_a" link set kva down
+    sleep 10
+    ip -n "$ns_a" link set kva up
+  }
+  fault "the link to PostgreSQL down for 10 s" cut
 fi
