@@ -207,3 +207,20 @@ test(
       assert.equal(await page.textContent('#fullscreen'), 'Fullscreen');
     }),
 );
+
+test('a screen reader hears the top line in play and the question at the end', { skip }, () =>
+  withPage({ query: '?mute' }, async (page) => {
+    await startPlaying(page);
+    await waitFor(page, 'the top line spoken', () =>
+      /^score 0 Time \d+$/.test(document.getElementById('status').textContent),
+    );
+    await page.keyboard.press('F1');
+    await screenIs(page, 'game-over');
+    await waitFor(page, 'the question spoken', () =>
+      /^Your score was 0 try again\? \(Y\/N\)\?$/.test(
+        document.getElementById('status').textContent,
+      ),
+    );
+    assert.equal(await page.getAttribute('#status', 'aria-live'), 'polite');
+  }),
+);

@@ -103,16 +103,23 @@ function setState(next) {
   if (document.body.dataset.state !== state) document.body.dataset.state = state;
 }
 
+// What a screen reader hears: the top line (score and time) during play,
+// the score and the question at the game's end.
+const SPOKEN_ROWS = { play: [1], 'game-over': [1, 2] };
 function updateStatusLine() {
-  const topLine = screenName === 'play' ? cells.rowText(1).trim().replace(/\s+/g, ' ') : '';
-  if (statusLine.textContent !== topLine) statusLine.textContent = topLine;
+  const spoken = (SPOKEN_ROWS[screenName] ?? [])
+    .map((row) => cells.rowText(row).trim().replace(/\s+/g, ' '))
+    .filter((text) => text !== '')
+    .join(' ');
+  if (statusLine.textContent !== spoken) statusLine.textContent = spoken;
 }
 
 // A picture from the game (protocol.js).
 function show({ changes, cursor, name, at }) {
-  let topLineChanged = false;
-  for (let k = 0; k < changes.length && !topLineChanged; k += 3)
-    topLineChanged = changes[k] < COLUMNS;
+  // Whether the rows a screen reader hears changed: the first two at most.
+  let spokenChanged = false;
+  for (let k = 0; k < changes.length && !spokenChanged; k += 3)
+    spokenChanged = changes[k] < 2 * COLUMNS;
   painter.update(changes, cursor);
   if (!handOver) firstPainted ??= performance.now();
   if (name !== null) {
@@ -122,7 +129,7 @@ function show({ changes, cursor, name, at }) {
     if (state === PageState.TITLE || state === PageState.PLAYING) setState(runningState(name));
     else setState(state);
   }
-  if (topLineChanged || name !== null) updateStatusLine();
+  if (spokenChanged || name !== null) updateStatusLine();
   if (probing && shows.length < 100000) shows.push(at);
 }
 
