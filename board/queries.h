@@ -27,8 +27,8 @@ inline constexpr const char* kSchema[] = {
     " announced INTEGER NOT NULL,"
     " hidden INTEGER NOT NULL DEFAULT 0,"
     " replay TEXT NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS games_by_rank ON games (fps, hidden, score DESC, seq)",
-    "CREATE INDEX IF NOT EXISTS games_by_time ON games (fps, hidden, kept_at)",
+    // kept_at last: a period's board and rank are read from the index alone.
+    "CREATE INDEX IF NOT EXISTS games_by_rank ON games (fps, hidden, score DESC, seq, kept_at)",
     "CREATE INDEX IF NOT EXISTS games_by_name ON games (name_key, score DESC, seq)",
 };
 
@@ -49,23 +49,35 @@ inline constexpr const char* kTrimName =
     "DELETE FROM games WHERE name_key = ?1 AND seq NOT IN"
     " (SELECT seq FROM games WHERE name_key = ?1 ORDER BY score DESC, seq LIMIT ?2)";
 
-// The entries of one pace since a time, best first, ties to the earlier acceptance.
+// The entries of one pace, best first, ties to the earlier acceptance: all
+// of them, or those since a time. The time's term is written `+g.kept_at`
+// so that it is no index's: the rank index is read in order and the period
+// filtered on the way, never the period's games sorted afresh.
 inline constexpr const char* kBoard =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
     " FROM games g JOIN names n ON n.name_key = g.name_key"
-    " WHERE g.fps = ?1 AND g.hidden = 0 AND g.kept_at >= ?2"
+    " WHERE g.fps = ?1 AND g.hidden = 0"
+    " ORDER BY g.score DESC, g.seq LIMIT ?3";
+inline constexpr const char* kBoardSince =
+    "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
+    " FROM games g JOIN names n ON n.name_key = g.name_key"
+    " WHERE g.fps = ?1 AND g.hidden = 0 AND +g.kept_at >= ?2"
     " ORDER BY g.score DESC, g.seq LIMIT ?3";
 inline constexpr const char* kBestOfName =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
     " FROM games g JOIN names n ON n.name_key = g.name_key"
-    " WHERE g.name_key = ?1 AND g.fps = ?2 AND g.hidden = 0 AND g.kept_at >= ?3"
+    " WHERE g.name_key = ?1 AND g.fps = ?2 AND g.hidden = 0 AND +g.kept_at >= ?3"
     " ORDER BY g.score DESC, g.seq LIMIT 1";
 inline constexpr const char* kGameById =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
     " FROM games g JOIN names n ON n.name_key = g.name_key WHERE g.id = ?1 AND g.hidden = 0";
-// How many entries stand above one of score ?2 accepted as ?3.
+// How many entries stand above one of score ?2 accepted as ?3: of all time
+// (read from the rank index alone), or since ?4.
 inline constexpr const char* kAbove =
-    "SELECT COUNT(*) FROM games WHERE fps = ?1 AND hidden = 0 AND kept_at >= ?4"
+    "SELECT COUNT(*) FROM games WHERE fps = ?1 AND hidden = 0"
+    " AND (score > ?2 OR (score = ?2 AND seq < ?3))";
+inline constexpr const char* kAboveSince =
+    "SELECT COUNT(*) FROM games WHERE fps = ?1 AND hidden = 0 AND +kept_at >= ?4"
     " AND (score > ?2 OR (score = ?2 AND seq < ?3))";
 inline constexpr const char* kReplay = "SELECT replay FROM games WHERE id = ?1 AND hidden = 0";
 

@@ -302,8 +302,10 @@ class SqliteStore final : public Store {
     BoardAnswer answer;
     const Micros since = PeriodStart(board.period, board.now);
     {
-      Query query(*lease, sql::kBoard);
-      query.Bind(1, std::int64_t{board.fps}).Bind(2, since).Bind(3, std::int64_t{board.limit});
+      Query query(*lease, board.period == Period::kAll ? sql::kBoard : sql::kBoardSince);
+      query.Bind(1, std::int64_t{board.fps}).Bind(3, std::int64_t{board.limit});
+      if (board.period != Period::kAll)
+        query.Bind(2, since);
       long rank = 0;
       while (query.Step()) {
         answer.entries.push_back(ReadEntry(query));
@@ -416,8 +418,11 @@ class SqliteStore final : public Store {
   };
 
   static long Above(Connection& connection, int fps, long score, std::int64_t seq, Micros since) {
-    Query query(connection, sql::kAbove);
-    query.Bind(1, std::int64_t{fps}).Bind(2, std::int64_t{score}).Bind(3, seq).Bind(4, since);
+    const bool all = since == std::numeric_limits<Micros>::min();
+    Query query(connection, all ? sql::kAbove : sql::kAboveSince);
+    query.Bind(1, std::int64_t{fps}).Bind(2, std::int64_t{score}).Bind(3, seq);
+    if (!all)
+      query.Bind(4, since);
     return query.Step() ? static_cast<long>(query.Int(0)) : 0;
   }
 
