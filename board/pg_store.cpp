@@ -321,8 +321,10 @@ class PostgresStore final : public Store {
         [&](Connection& c) {
           BoardAnswer answer;
           const Micros since = PeriodStart(board.period, Now(c));
-          const Result entries =
-              c.Run(sql::kBoard, {Number(board.fps), Number(since), Number(board.limit)});
+          const Result entries = board.period == Period::kAll
+                                     ? c.Run(sql::kBoard, {Number(board.fps), Number(board.limit)})
+                                     : c.Run(sql::kBoardSince, {Number(board.fps), Number(since),
+                                                                Number(board.limit)});
           for (int row = 0; row < entries.rows(); ++row) {
             answer.entries.push_back(ReadEntry(entries, row));
             answer.entries.back().rank = row + 1;
@@ -484,7 +486,9 @@ class PostgresStore final : public Store {
 
   static long Above(Connection& c, int fps, long score, std::int64_t seq, Micros since) {
     const Result result =
-        c.Run(sql::kAbove, {Number(fps), Number(score), Number(seq), Number(since)});
+        since == std::numeric_limits<Micros>::min()
+            ? c.Run(sql::kAbove, {Number(fps), Number(score), Number(seq)})
+            : c.Run(sql::kAboveSince, {Number(fps), Number(score), Number(seq), Number(since)});
     return result.rows() == 1 ? static_cast<long>(result.Int(0, 0)) : 0;
   }
 

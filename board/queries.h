@@ -57,7 +57,7 @@ inline constexpr const char* kBoard =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
     " FROM games g JOIN names n ON n.name_key = g.name_key"
     " WHERE g.fps = ?1 AND g.hidden = 0"
-    " ORDER BY g.score DESC, g.seq LIMIT ?3";
+    " ORDER BY g.score DESC, g.seq LIMIT ?2";
 inline constexpr const char* kBoardSince =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
     " FROM games g JOIN names n ON n.name_key = g.name_key"

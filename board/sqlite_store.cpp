@@ -303,9 +303,11 @@ class SqliteStore final : public Store {
     const Micros since = PeriodStart(board.period, board.now);
     {
       Query query(*lease, board.period == Period::kAll ? sql::kBoard : sql::kBoardSince);
-      query.Bind(1, std::int64_t{board.fps}).Bind(3, std::int64_t{board.limit});
-      if (board.period != Period::kAll)
-        query.Bind(2, since);
+      query.Bind(1, std::int64_t{board.fps});
+      if (board.period == Period::kAll)
+        query.Bind(2, std::int64_t{board.limit});
+      else
+        query.Bind(2, since).Bind(3, std::int64_t{board.limit});
       long rank = 0;
       while (query.Step()) {
         answer.entries.push_back(ReadEntry(query));
