@@ -150,7 +150,7 @@ deb:
 	  find . -path './build*' -prune -o -type f -print0; \
 	fi | tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C $(DEB_TREE)
 	cd $(DEB_TREE) && dpkg-buildpackage -us -uc -b -jauto
-	lintian --fail-on error,warning build-deb/korvand_$(VERSION)_*.changes
+	lintian --allow-root --fail-on error,warning build-deb/korvand_$(VERSION)_*.changes
 
 clean:
 	rm -rf $(BUILD) build-bench build-sanitize build-clang build-soak build-fuzz build-m32 build-deb
