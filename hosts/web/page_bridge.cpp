@@ -26,7 +26,7 @@ EM_JS(void, korvand_page_report_fatal, (const char* report), {
   const text = UTF8ToString(report);
   return Asyncify.handleSleep(function(wakeUp) { Module.page.reportFatal(text, wakeUp); });
 });
-EM_JS(int, korvand_page_await_replay, (), {
+EM_JS(int, korvand_page_await_next_run, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.awaitNextRun(wakeUp); });
 });
 EM_JS(void, korvand_page_keep_game, (int score, double frames, const char* options, const char* replay), {
@@ -79,8 +79,8 @@ void ReportFatal(const char* report) {
   korvand_page_report_fatal(report);
 }
 
-bool AwaitReplay() {
-  return korvand_page_await_replay() != 0;
+bool AwaitNextRun() {
+  return korvand_page_await_next_run() != 0;
 }
 
 void KeepGame(int score, long frames, const char* options, const char* replay) {

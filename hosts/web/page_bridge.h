@@ -31,7 +31,7 @@ void SoundStop(double at);
 void ReportFatal(const char* report);
 // Says the program has ended and yields until the player starts it again
 // (true) or hands over a replay to show (false).
-[[nodiscard]] bool AwaitReplay();
+[[nodiscard]] bool AwaitNextRun();
 // A game that reached its game-over question, for the page's hall of fame.
 void KeepGame(int score, long frames, const char* options, const char* replay);
 // The size in bytes of the replay file the player handed over, -1 when none is waiting.

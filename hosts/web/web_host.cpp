@@ -96,7 +96,7 @@ std::optional<platform::Replay> WebHost::AwaitChoice() {
   for (;;) {
     if (ReadOfferedReplay())
       break;
-    if (page::AwaitReplay())
+    if (page::AwaitNextRun())
       break;
   }
   shown_name_.clear();
