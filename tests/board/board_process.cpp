@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "tests/board/board_helpers.h"
+
 namespace korvand::board_test {
 
 std::string BoardBinary() {
@@ -48,18 +50,9 @@ bool BoardProcess::Start() {
   }
   close(out[1]);
   // The first line names the port; a loaded machine may take a while.
-  std::string said;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (said.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0)
-      continue;
-    char chunk[256];
-    const ssize_t n = read(out[0], chunk, sizeof chunk);
-    if (n <= 0)
-      break;
-    said.append(chunk, static_cast<std::size_t>(n));
-  }
+  const std::string said = ReadFor(out[0], std::chrono::seconds(30), [](const std::string& so_far) {
+    return so_far.find('\n') != std::string::npos;
+  });
   close(out[0]);
   const auto colon = said.rfind(':');
   if (said.find("listening on http://127.0.0.1:") == std::string::npos ||

@@ -7,27 +7,13 @@
 #include <thread>
 
 #include "tests/board/board_fixture.h"
+#include "tests/board/board_helpers.h"
 #include "tests/board/game_maker.h"
 
 namespace korvand::board_test {
 namespace {
 
 using nlohmann::json;
-
-// Made side by side: each a run of its own.
-std::vector<platform::Replay> MakeRuns(int count, int games, std::uint64_t first_seed) {
-  std::vector<platform::Replay> runs(static_cast<std::size_t>(count));
-  std::vector<std::thread> makers;
-  for (int t = 0; t < 6; ++t)
-    makers.emplace_back([&, t] {
-      for (int i = t; i < count; i += 6)
-        runs[static_cast<std::size_t>(i)] =
-            PlayRandomRun({.seed = first_seed + static_cast<std::uint64_t>(i), .games = games});
-    });
-  for (std::thread& maker : makers)
-    maker.join();
-  return runs;
-}
 
 TEST(Load, FiftyClientsSendingFiveHundredGamesEachListedOnce) {
   constexpr int kClients = 50;
@@ -37,31 +23,23 @@ TEST(Load, FiftyClientsSendingFiveHundredGamesEachListedOnce) {
     ASSERT_EQ(run.games.size(), static_cast<std::size_t>(kGames));
   FreshBoard board({"--set", "submissions_per_minute=100000", "--set", "board_max_limit=1000"});
   ASSERT_TRUE(board.Start());
-  std::mutex mutex;
-  std::vector<json> kept;
-  std::vector<std::string> failures;
+  Tally tally;
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c)
     clients.emplace_back([&, c] {
       // The run so far after each game, as a player's program sends it.
       const platform::Replay& run = runs[static_cast<std::size_t>(c)];
-      const std::string run_id = std::string(30, 'c') + std::to_string(10 + c);
+      const std::string run_id = ClientRun('c', c);
       std::string token;
-      for (int g = 1; g <= kGames; ++g) {
-        platform::Replay so_far{{run.games.begin(), run.games.begin() + g}};
-        const Reply reply =
-            Submit(board.port(), ReplayText(so_far), "client " + std::to_string(c), token, run_id);
-        std::lock_guard lock(mutex);
-        if (reply.status != 201 || reply.Json()["kept"].size() != 1) {
-          failures.push_back(std::to_string(reply.status) + " " + reply.body + reply.failure);
-          continue;
-        }
-        token = reply.Json()["token"];
-        kept.push_back(reply.Json()["kept"][0]);
-      }
+      for (int g = 1; g <= kGames; ++g)
+        tally.TakeOne(
+            Submit(board.port(), RunSoFar(run, g), "client " + std::to_string(c), token, run_id),
+            token);
     });
   for (std::thread& client : clients)
     client.join();
+  const std::vector<json>& kept = tally.kept;
+  const std::vector<std::string>& failures = tally.failures;
   EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures[0];
   ASSERT_EQ(kept.size(), static_cast<std::size_t>(kClients * kGames));
 

@@ -9,9 +9,9 @@
 
 #include <fstream>
 
+#include "tests/board/board_helpers.h"
 #include "tests/board/game_maker.h"
 #include "tests/postgres/pg_board_fixture.h"
-#include "tests/postgres/pg_helpers.h"
 #include "tests/support/scratch_dir.h"
 
 namespace korvand::board_test {

@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <libpq-fe.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,8 @@
 #include <memory>
 #include <system_error>
 
+#include "tests/board/board_helpers.h"
+
 namespace korvand::pg_test {
 
 namespace fs = std::filesystem;
@@ -26,21 +26,6 @@ std::string PostgresBinaries() {
 }
 
 namespace {
-
-// A port free on 127.0.0.1 now; the cluster takes it a moment later.
-std::uint16_t FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  std::uint16_t port = 0;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  close(s);
-  return port;
-}
 
 std::string RandomHex(std::size_t bytes) {
   std::ifstream random("/dev/urandom", std::ios::binary);
@@ -124,7 +109,8 @@ bool PostgresCluster::Make() {
                    "--locale=C", "--no-sync"},
                   "initdb"))
     return false;
-  port_ = FreePort();
+  // Free now; the cluster takes it a moment later.
+  port_ = board_test::FreePort();
   {
     std::ofstream conf(data / "postgresql.conf", std::ios::app);
     conf << "port = " << port_ << "\n"

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include "tests/board/board_helpers.h"
 #include "tests/postgres/pg_board_fixture.h"
-#include "tests/postgres/pg_helpers.h"
 
 namespace korvand::board_test {
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/board/board_helpers.h"
 #include "tests/postgres/pg_board_fixture.h"
-#include "tests/postgres/pg_helpers.h"
 
 namespace korvand::board_test {
 namespace {
@@ -40,7 +40,7 @@ TEST(Restart, PostgresDownDuringLoadCostsOnly503s) {
     for (int c = 0; c < kClients; ++c)
       clients.emplace_back([&, c] {
         const std::string name = "restart " + std::to_string(c);
-        const std::string run = std::string(30, 'e') + std::to_string(10 + c);
+        const std::string run = ClientRun('e', c);
         std::string token;
         for (int g = 1; g <= kGames;) {
           const Reply reply = Submit(board.port(), RunSoFar(runs[c], g), name, token, run);

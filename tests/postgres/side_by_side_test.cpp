@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
+#include "tests/board/board_helpers.h"
 #include "tests/postgres/pg_board_fixture.h"
-#include "tests/postgres/pg_helpers.h"
 
 namespace korvand::board_test {
 namespace {
@@ -32,26 +32,19 @@ TEST(SideBySide, TwoServersKeepEveryGameOnceAndShowOneBoard) {
   ASSERT_TRUE(second.Start()) << second.error();
   const std::uint16_t ports[2] = {first.port(), second.port()};
 
-  std::mutex mutex;
-  std::vector<json> kept;
-  std::vector<std::string> failures;
+  Tally tally;
+  std::vector<json>& kept = tally.kept;
+  std::vector<std::string>& failures = tally.failures;
+  std::mutex& mutex = tally.mutex;
   std::map<std::string, std::string> tokens;
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c)
     clients.emplace_back([&, c] {
       const std::string name = "client " + std::to_string(c);
-      const std::string run = std::string(30, 'd') + std::to_string(10 + c);
+      const std::string run = ClientRun('d', c);
       std::string token;
-      for (int g = 1; g <= kGames; ++g) {
-        const Reply reply = Submit(ports[(c + g) % 2], RunSoFar(runs[c], g), name, token, run);
-        std::lock_guard lock(mutex);
-        if (reply.status != 201 || reply.Json()["kept"].size() != 1) {
-          failures.push_back(std::to_string(reply.status) + " " + reply.body + reply.failure);
-          continue;
-        }
-        token = reply.Json()["token"];
-        kept.push_back(reply.Json()["kept"][0]);
-      }
+      for (int g = 1; g <= kGames; ++g)
+        tally.TakeOne(Submit(ports[(c + g) % 2], RunSoFar(runs[c], g), name, token, run), token);
       std::lock_guard lock(mutex);
       tokens[name] = token;
     });

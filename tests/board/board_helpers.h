@@ -1,11 +1,12 @@
-// What the board's PostgreSQL tests share: runs made side by side, a wait
-// for a state, a client from a loopback address of its choice, and the
-// server run to its exit with what it said.
+// What the board's tests share: runs made side by side, a wait for a state,
+// a client from a loopback address of its choice, the server run to its exit
+// with what it said, and many clients' submissions tallied.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,23 @@ struct Exit {
 
 // A port nothing listens on now, on 127.0.0.1.
 [[nodiscard]] std::uint16_t FreePort();
+
+// What `fd` says until it ends, `enough` holds of all read so far, or
+// `within` has passed.
+[[nodiscard]] std::string ReadFor(int fd, std::chrono::seconds within,
+                                  const std::function<bool(const std::string&)>& enough);
+
+// The run id of client `client` of a test: 32 characters, `letter` its mark.
+[[nodiscard]] std::string ClientRun(char letter, int client);
+
+// Many clients' submissions, gathered under one lock.
+struct Tally {
+  std::mutex mutex;
+  std::vector<nlohmann::json> kept;
+  std::vector<std::string> failures;
+  // Under the lock: a 201 keeping one game is kept and its token taken;
+  // anything else is a failure.
+  void TakeOne(const Reply& reply, std::string& token);
+};
 
 }  // namespace korvand::board_test

@@ -1,4 +1,4 @@
-#include "tests/postgres/pg_helpers.h"
+#include "tests/board/board_helpers.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -105,17 +105,7 @@ Exit RunBoard(const std::vector<std::string>& arguments,
     _exit(127);
   }
   close(out[1]);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0)
-      continue;
-    char chunk[512];
-    const ssize_t n = read(out[0], chunk, sizeof chunk);
-    if (n <= 0)
-      break;
-    exit.said.append(chunk, static_cast<std::size_t>(n));
-  }
+  exit.said = ReadFor(out[0], std::chrono::seconds(60), [](const std::string&) { return false; });
   close(out[0]);
   kill(child, SIGKILL);
   int status = 0;
@@ -137,6 +127,37 @@ std::uint16_t FreePort() {
     port = ntohs(address.sin_port);
   close(s);
   return port;
+}
+
+std::string ReadFor(int fd, std::chrono::seconds within,
+                    const std::function<bool(const std::string&)>& enough) {
+  std::string said;
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (!enough(said) && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0)
+      continue;
+    char chunk[512];
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0)
+      break;
+    said.append(chunk, static_cast<std::size_t>(n));
+  }
+  return said;
+}
+
+std::string ClientRun(char letter, int client) {
+  return std::string(30, letter) + std::to_string(10 + client);
+}
+
+void Tally::TakeOne(const Reply& reply, std::string& token) {
+  std::lock_guard lock(mutex);
+  if (reply.status != 201 || reply.Json()["kept"].size() != 1) {
+    failures.push_back(std::to_string(reply.status) + " " + reply.body + reply.failure);
+    return;
+  }
+  token = reply.Json()["token"];
+  kept.push_back(reply.Json()["kept"][0]);
 }
 
 }  // namespace korvand::board_test
