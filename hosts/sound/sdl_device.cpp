@@ -384,8 +384,9 @@ void SdlDevice::Render(std::span<float> out) {
   }
   wave_->Align(head);
   wave_->Render(out, schedule_);
-  rendered_through_.store(head + static_cast<Micros>(out.size()) * platform::kMicrosPerSecond /
-                                     sample_rate_);
+  // Where the samples stand, not the clock: while a tone sounds they may
+  // lag it, and a hold by the clock would cut the tone's end.
+  rendered_through_.store(wave_->NextSampleTime());
 }
 
 }  // namespace korvand::hosts
