@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/board_run.h"
 #include "app/kept_game_check.h"
 #include "app/link/replay_link.h"
 #include "app/options.h"
@@ -108,7 +109,11 @@ int Play(const korvand::app::Options& options) {
     else
       no_place = true;
   }
+  app::BoardRun board = app::StartBoard(options);
+  if (board.status != 0)
+    return board.status;
   app::RunKeeper kept(std::move(keeper), std::move(record));
+  kept.SendTo(board.sender.get(), board.unavailable);
   const int status = OnTerminal(
       options, [&](platform::Host& real) { return run::RunRecorded(real, options.platform, kept); },
       [&] {
@@ -119,7 +124,14 @@ int Play(const korvand::app::Options& options) {
         return lines;
       });
   // A game missing from the record file is a failure, said once above.
-  return status == 0 && kept.record_failed() ? kFailed : status;
+  const int result = status == 0 && kept.record_failed() ? kFailed : status;
+  if (board.sender && board.sender->busy()) {
+    // A request still in hand is not waited for: the run so far is saved.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(result);
+  }
+  return result;
 }
 
 // --check: every game on the scripted host's virtual clock, at full speed.
@@ -253,6 +265,8 @@ int Main(int argc, char** argv) {
       return kBadInput;
     case Options::Action::kScores:
       return Scores();
+    case Options::Action::kSendPending:
+      return korvand::app::SendPending();
     case Options::Action::kReplay:
       if (options.check)
         return Replay(options);

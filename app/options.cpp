@@ -48,6 +48,13 @@ Options Checked(Options options, bool fps_given) {
   if (replaying && (options.platform.alt_keys || fps_given))
     return UsageError("a replay plays with the options it was recorded with: leave out " +
                       std::string(options.platform.alt_keys ? "--alt-keys" : "--fps"));
+  const bool boarded = !options.board.empty() || !options.name.empty();
+  if (boarded && options.no_board)
+    return UsageError("--no-board sends nothing: leave out --board and --name");
+  if (boarded && (replaying || options.action != Options::Action::kPlay))
+    return UsageError("--board and --name send the games played, not a replay or the table");
+  if (options.action == Options::Action::kSendPending && (replaying || !options.record.empty()))
+    return UsageError("--send-pending sends the runs waiting and plays nothing");
   if (replaying && options.action == Options::Action::kPlay)
     options.action = Options::Action::kReplay;
   return options;
@@ -86,6 +93,17 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.action = Options::Action::kScores;
     } else if (argument == "--no-scores") {
       options.keep_scores = false;
+    } else if (argument == "--no-board") {
+      options.no_board = true;
+    } else if (argument == "--send-pending") {
+      options.action = Options::Action::kSendPending;
+    } else if (Is(argument, "--board") || Is(argument, "--name")) {
+      const std::string_view name = argument.substr(0, argument.starts_with("--board") ? 7 : 6);
+      std::string_view value;
+      if (!OptionValue(arguments, i, name, value) || value.empty())
+        return UsageError(std::string(name) + (name == "--board" ? " needs the board's address"
+                                                                 : " needs the name to play as"));
+      (name == "--board" ? options.board : options.name) = std::string(value);
     } else if (Is(argument, "--record") || Is(argument, "--replay")) {
       const std::string_view name = argument.substr(0, 8);
       std::string_view value;
@@ -117,7 +135,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
 }
 
 const char kUsageText[] =
-    "usage: korvand [--fps N] [--alt-keys] [--mute] [--no-scores] [--record FILE] | "
+    "usage: korvand [--fps N] [--alt-keys] [--mute] [--no-scores] [--record FILE] "
+    "[--board URL --name NAME | --no-board] | --send-pending | "
     "--replay N|FILE|LINK [--check] | --scores | -h | -V\n";
 
 // The version is the project's one version number, given by the build.
@@ -129,7 +148,7 @@ const char kVersionText[] = "Kor-Vand " KORVAND_VERSION
 // Fits a terminal of 80 x 24; the manual page korvand(6) tells the rest.
 const char kHelpText[] =
     "usage: korvand [--fps N] [--alt-keys] [--mute] [--no-scores] [--record FILE]\n"
-    "       korvand --replay N|FILE|LINK [--check] | --scores | -h | -V\n"
+    "       korvand --replay N|FILE|LINK [--check] | --scores | --send-pending | -V\n"
     "\n"
     "Torpedo the ships that pass above the sight before the clock runs out.\n"
     "Keys: Left, Right set the sight moving; Up stops it (keypad 4 6 8 with NumLock\n"
@@ -140,12 +159,12 @@ const char kHelpText[] =
     "  --mute           no sound\n"
     "  --no-scores      keep no score (the ten best are kept in ~/.local/state)\n"
     "  --record FILE    write every game of the run to FILE\n"
+    "  --board URL --name NAME  send each game to a board as NAME (or --no-board)\n"
     "  --scores         print the ten best games\n"
     "  --replay N|FILE|LINK  play back game N of --scores, or the games in FILE\n"
     "                   or a shared link: Escape or q ends it, Space pauses it\n"
     "  --check          with --replay: no terminal, full speed, every game checked\n"
-    "  -h, --help       this text\n"
-    "  -V, --version    the version and the licence\n"
+    "  -h, --help / -V, --version  this text / the version and the licence\n"
     "\n"
     "Needs a terminal of at least 80 x 24. Boxes, blocks and shades are drawn in\n"
     "a UTF-8 locale (LANG=C.UTF-8), with ASCII stand-ins in any other.\n"

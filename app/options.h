@@ -10,7 +10,7 @@
 namespace korvand::app {
 
 struct Options {
-  enum class Action { kPlay, kHelp, kVersion, kScores, kReplay, kUsageError };
+  enum class Action { kPlay, kHelp, kVersion, kScores, kReplay, kSendPending, kUsageError };
   Action action = Action::kPlay;
   platform::PlatformOptions platform;  // --fps N, --alt-keys
   bool mute = false;                   // --mute
@@ -18,6 +18,9 @@ struct Options {
   std::string record;                  // --record FILE: every game of the run
   std::string replay;                  // --replay N or FILE
   bool check = false;                  // --check: the replay checked, not shown
+  std::string board;                   // --board URL: each game sent there
+  std::string name;                    // --name NAME: the player's there
+  bool no_board = false;               // --no-board: none, whatever the settings say
   std::string error;                   // for kUsageError: what was wrong, one line
 };
 

@@ -1,6 +1,7 @@
 #include "app/run_keeper.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -36,10 +37,11 @@ void RunKeeper::Record() {
 
 void RunKeeper::Keep(const run::EndedGame& ended) {
   kept_a_game_ = true;
-  if (record_) {
-    run_.games.push_back(ended.game);
+  run_.games.push_back(ended.game);
+  if (record_)
     Record();
-  }
+  if (board_)
+    board_->Send(platform::WriteReplay(run_));
   if (keeper_) {
     keeper_->Offer(scores::KeptGame{.score = static_cast<int>(ended.score),
                                     .frames = ended.frames,
@@ -72,6 +74,13 @@ std::vector<std::string> RunKeeper::Finish() {
     for (const std::string& message : keeper_->Messages())
       messages.push_back(message);
   }
+  // At most 2 s for the board, once the terminal is the player's again.
+  if (board_) {
+    for (std::string& line : board_->Finish(std::chrono::seconds(2)))
+      messages.push_back(std::move(line));
+  }
+  if (!board_unavailable_.empty() && kept_a_game_)
+    messages.push_back(board_unavailable_);
   return messages;
 }
 

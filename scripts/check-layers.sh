@@ -23,6 +23,7 @@ declare -A system=(
   [ncursesw]='^(curses|ncurses|term)\.h$|^ncursesw/'
   [SDL2]='^SDL[A-Za-z0-9_]*\.h$|^SDL2/'
   [libdl]='^dlfcn\.h$'
+  [libcurl]='^curl/'
   [nlohmann-json]='^nlohmann/'
   [zlib]='^zlib\.h$'
   [Emscripten]='^emscripten(\.h$|/)'

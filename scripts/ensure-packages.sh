@@ -19,6 +19,8 @@ fi
 # Every configure needs nlohmann-json3-dev (the scores file) and zlib1g-dev
 # (a replay shared as a link), so every target gets them here.
 builds=(cmake ninja-build g++ make pkgconf libncurses-dev libsdl2-dev nlohmann-json3-dev zlib1g-dev)
+# libcurl's headers, for the terminal program's boards (the library is loaded at run time).
+builds+=(libcurl4-openssl-dev)
 # tmux's terminal description and those of many other terminals.
 plays=(ncurses-term)
 # The board's server: Beast and Asio, SQLite, libcrypto's SHA-256.
