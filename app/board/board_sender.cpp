@@ -33,6 +33,7 @@ struct BoardSender::Shared {
   long saved = 0;                 // versions of it saved,
   long taken = 0;                 // taken to be sent,
   bool working = true;            // the thread has something in hand
+  bool announcing = true;         // only the announcement in hand: not worth a wait
   bool ending = false;            // no more games will come
   std::string last;               // what the board last said of this run
   std::vector<std::string> told;  // lines for the player, in order
@@ -48,6 +49,7 @@ void BoardSender::Shared::Work() {
   {
     std::lock_guard lock(mutex);
     run = id;
+    announcing = false;
     told.insert(told.end(), lines.begin(), lines.end());
   }
   // The runs earlier programs left: each sent once, whatever it answers.
@@ -130,8 +132,11 @@ std::vector<std::string> BoardSender::Finish(std::chrono::milliseconds limit) {
   std::unique_lock lock(shared.mutex);
   shared.ending = true;
   shared.changed.notify_all();
-  const bool done = shared.changed.wait_for(
-      lock, limit, [&] { return !shared.working && shared.taken == shared.saved; });
+  shared.changed.wait_for(lock, limit, [&] {
+    return (!shared.working && shared.taken == shared.saved) ||
+           (shared.announcing && shared.saved == 0);
+  });
+  const bool done = !shared.working && shared.taken == shared.saved;
   busy_ = !done;
   std::vector<std::string> lines = shared.told;
   if (done && !shared.last.empty())
