@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -238,6 +239,39 @@ TEST_F(BoardClient, ABoardThatNeverAnswersCostsNothingAndTheRunWaitsForSendPendi
   const CommandResult nothing = SendPending();
   EXPECT_EQ(nothing.status, 0);
   EXPECT_EQ(nothing.output, "korvand: no run waits to be sent\n");
+}
+
+TEST_F(BoardClient, AtMostAHundredRunsWaitTheOldestDroppedAndTold) {
+  SilentBoard silent;
+  ASSERT_NE(silent.port(), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(silent.port());
+  // A hundred runs left by earlier programs, named as their times order them.
+  fs::create_directories(boards());
+  fs::permissions(boards(), fs::perms::owner_all);
+  fs::permissions(state(), fs::perms::owner_all);
+  for (int i = 0; i < 100; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "run-%017d-%08x.json", i + 1, i);
+    const nlohmann::json run = {
+        {"board", url}, {"name", "Early"}, {"run", nullptr}, {"replay", "korvand-replay 2\n"}};
+    std::ofstream(boards() / name) << run.dump();
+    fs::permissions(boards() / name, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  Start({"--board", url, "--name", "Late"});
+  ASSERT_TRUE(GoToPlayfield()) << PaneText();
+  EndTheGame();
+  Answer("n");
+  ASSERT_TRUE(game().Ended()) << PaneText();
+  const std::vector<std::string> lines = game().StandardErrorLines();
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0],
+            "korvand: the oldest run waiting to be sent to a board was dropped: at most 100 runs "
+            "or 10 MiB wait");
+  EXPECT_TRUE(lines[1].ends_with("the run waits to be sent (korvand --send-pending)")) << lines[1];
+  const std::vector<fs::path> pending = Pending();
+  EXPECT_EQ(pending.size(), 100u);
+  EXPECT_FALSE(fs::exists(boards() / "run-00000000000000001-00000000.json"));
+  EXPECT_TRUE(fs::exists(boards() / "run-00000000000000002-00000001.json"));
 }
 
 // Mistakes end at start, before the terminal is taken: status 2, one line.
