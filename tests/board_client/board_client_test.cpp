@@ -326,5 +326,44 @@ TEST(BoardClientStart, ABadNameOrAddressIsRefusedWithStatus2) {
   EXPECT_FALSE(fs::exists(scratch.path() / "korvand-boards"));
 }
 
+// A settings file that is wrong ends at start too, naming its line; a token
+// is never taken from it.
+TEST(BoardClientStart, AWrongSettingsFileIsRefusedWithStatus2) {
+  if (test_support::KorvandBinary().empty())
+    GTEST_SKIP() << "KORVAND_BINARY does not name the built program";
+  ScratchDir scratch;
+  const fs::path file = scratch.path() / "korvand" / "korvand.conf";
+  fs::create_directories(file.parent_path());
+  struct Case {
+    std::string text;
+    std::string said;  // after "korvand: FILE line "
+  };
+  const std::vector<Case> cases = {
+      {"board = https://board.example\ntoken = 0123\n",
+       "2: a token is never kept here: korvand keeps it in its state directory"},
+      {"# mine\n\nboards = https://board.example\n",
+       "3: no setting is called 'boards' (there are board and name)"},
+      {"name\n", "1: a setting is 'board = URL' or 'name = NAME'"},
+      {"name =\n", "1: a setting is 'board = URL' or 'name = NAME'"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file) << c.text;
+    const CommandResult result =
+        RunShell("env XDG_CONFIG_HOME=" + Quoted(scratch.path().string()) +
+                 " XDG_STATE_HOME=" + Quoted(scratch.path().string()) + " " +
+                 Quoted(test_support::KorvandBinary()) + " </dev/null 2>&1");
+    EXPECT_EQ(result.status, 2) << c.text;
+    EXPECT_EQ(result.output, "korvand: " + file.string() + " line " + c.said + "\n") << c.text;
+  }
+  // Good settings with a bad name in them: the name's own message.
+  std::ofstream(file) << "board = http://127.0.0.1:1\nname = <script>\n";
+  const CommandResult bad_name =
+      RunShell("env XDG_CONFIG_HOME=" + Quoted(scratch.path().string()) + " " +
+               Quoted(test_support::KorvandBinary()) + " </dev/null 2>&1");
+  EXPECT_EQ(bad_name.status, 2);
+  EXPECT_EQ(bad_name.output,
+            "korvand: a board's name is 1 to 16 ASCII letters, digits, spaces, '-', '_' or '.'\n");
+}
+
 }  // namespace
 }  // namespace korvand::e2e
