@@ -12,9 +12,11 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "board/queries.h"
+#include "board/store_steps.h"
 
 namespace korvand::board {
 
@@ -184,35 +186,44 @@ class Connection {
   std::map<const char*, std::string> prepared_;
 };
 
-std::string Number(std::int64_t value) {
-  return std::to_string(value);
-}
+// The shared steps' view of one connection.
+class PostgresSession final : public Session {
+ public:
+  explicit PostgresSession(Connection& connection) : connection_(connection) {}
 
-Entry ReadEntry(const Result& result, int row) {
-  Entry entry;
-  entry.id = result.Text(row, 0).value_or("");
-  entry.name = result.Text(row, 1).value_or("");
-  entry.score = static_cast<long>(result.Int(row, 2));
-  entry.frames = static_cast<long>(result.Int(row, 3));
-  entry.fps = static_cast<int>(result.Int(row, 4));
-  entry.kept_at = result.Int(row, 5);
-  entry.announced = result.Int(row, 6) != 0;
-  entry.run = result.Text(row, 7).value_or("");
-  entry.game = static_cast<int>(result.Int(row, 8));
-  return entry;
-}
-
-Micros PeriodStart(Period period, Micros now) {
-  switch (period) {
-    case Period::kDay:
-      return StartOfDay(now);
-    case Period::kWeek:
-      return StartOfIsoWeek(now);
-    case Period::kAll:
-      break;
+  std::unique_ptr<Rows> Select(const char* sql, const std::vector<Value>& values) override {
+    return std::make_unique<ResultRows>(connection_.Run(sql, Texts(values)));
   }
-  return std::numeric_limits<Micros>::min();
-}
+
+  long Change(const char* sql, const std::vector<Value>& values) override {
+    return connection_.Run(sql, Texts(values)).Changed();
+  }
+
+ private:
+  // Rows already read whole: the next of them in turn.
+  struct ResultRows final : Rows {
+    explicit ResultRows(Result all) : result(std::move(all)) {}
+    bool Next() override { return ++row < result.rows(); }
+    std::int64_t Int(int column) override { return result.Int(row, column); }
+    std::optional<std::string> Text(int column) override { return result.Text(row, column); }
+    Result result;
+    int row = -1;
+  };
+
+  // libpq takes every parameter as text.
+  static Parameters Texts(const std::vector<Value>& values) {
+    Parameters texts;
+    for (const Value& value : values) {
+      if (const auto* number = std::get_if<std::int64_t>(&value))
+        texts.emplace_back(std::to_string(*number));
+      else
+        texts.push_back(std::get<std::optional<std::string>>(value));
+    }
+    return texts;
+  }
+
+  Connection& connection_;
+};
 
 std::string PassFile() {
   if (std::getenv("PGPASSFILE"))
@@ -234,7 +245,7 @@ class PostgresStore final : public Store {
 
   bool Answers() override {
     try {
-      return Transact([](Connection& c) { return c.Run(sql::kHealth, {}).rows() == 1; });
+      return Transact([](Connection& c, Session&) { return c.Run(sql::kHealth, {}).rows() == 1; });
     } catch (const StoreUnavailable&) {
       return false;
     }
@@ -242,163 +253,57 @@ class PostgresStore final : public Store {
 
   // The time kept is the database's, whichever server announces.
   void AnnounceRun(const std::string& run, Micros) override {
-    Transact([&](Connection& c) {
-      c.Run(sql::kAnnounceRun, {run, Number(Now(c))});
-      return 0;
+    Transact([&](Connection& c, Session& session) {
+      return session.Change(sql::kAnnounceRun, {run, Now(c)});
     });
   }
 
   std::optional<Micros> RunAnnouncedAt(const std::string& run) override {
-    return Transact([&](Connection& c) -> std::optional<Micros> {
-      const Result result = c.Run(sql::kRunAnnouncedAt, {run});
-      if (result.rows() == 0)
-        return std::nullopt;
-      return result.Int(0, 0);
-    });
+    return Transact([&](Connection&, Session& session) { return RunAnnouncedAtIn(session, run); });
   }
 
   KeepResult Keep(const Submission& submission) override {
-    return Transact([&](Connection& c) {
+    return Transact([&](Connection& c, Session& session) {
       c.Run(kLockName, {submission.name_key});
-      KeepResult result;
-      std::vector<const NewGame*> fresh;
-      for (const NewGame& game : submission.games) {
-        const Result known = c.Run(sql::kGameByDigest, {game.digest});
-        if (known.rows() == 0) {
-          fresh.push_back(&game);
-          continue;
-        }
-        result.known.push_back(known.Text(0, 0).value_or(""));
-        if (known.Text(0, 1) != submission.run)
-          result.outcome = KeepResult::Outcome::kKeptUnderAnotherRun;
-      }
-      if (result.outcome == KeepResult::Outcome::kKeptUnderAnotherRun)
-        return result;
-      if (fresh.empty()) {
-        result.outcome = KeepResult::Outcome::kNothingNew;
-        return result;
-      }
-      result.known.clear();
-      const Result token = c.Run(sql::kNameToken, {submission.name_key});
-      if (token.rows() == 1) {
-        if (!submission.token_hash || *submission.token_hash != token.Text(0, 0)) {
-          result.outcome = KeepResult::Outcome::kWrongToken;
-          return result;
-        }
-      } else {
-        result.name_is_new = true;
-        c.Run(sql::kAddName,
-              {submission.name_key, submission.name_shown, submission.new_token_hash});
-      }
-      const Micros kept_at = Now(c);
-      for (const NewGame* game : fresh)
-        c.Run(sql::kAddGame,
-              {game->id, game->digest, submission.run, Number(game->game), submission.name_key,
-               Number(game->score), Number(game->frames), Number(game->fps), Number(kept_at),
-               Number(submission.announced ? 1 : 0), game->replay});
-      c.Run(sql::kTrimName, {submission.name_key, Number(submission.games_per_name)});
-      for (const NewGame* game : fresh) {
-        Entry entry;
-        entry.id = game->id;
-        entry.name = submission.name_shown;
-        entry.score = game->score;
-        entry.frames = game->frames;
-        entry.fps = game->fps;
-        entry.kept_at = kept_at;
-        entry.announced = submission.announced;
-        entry.run = submission.run.value_or("");
-        entry.game = game->game;
-        entry.rank = RankOf(c, game->id);
-        result.kept.push_back(entry);
-      }
-      return result;
+      return KeepIn(session, submission, [&] { return Now(c); });
     });
   }
 
   // One snapshot: the entries and "you" from the same moment.
   BoardAnswer Board(const BoardQuery& board) override {
     return Transact(
-        [&](Connection& c) {
-          BoardAnswer answer;
-          const Micros since = PeriodStart(board.period, Now(c));
-          const Result entries = board.period == Period::kAll
-                                     ? c.Run(sql::kBoard, {Number(board.fps), Number(board.limit)})
-                                     : c.Run(sql::kBoardSince, {Number(board.fps), Number(since),
-                                                                Number(board.limit)});
-          for (int row = 0; row < entries.rows(); ++row) {
-            answer.entries.push_back(ReadEntry(entries, row));
-            answer.entries.back().rank = row + 1;
-          }
-          if (board.name_key) {
-            const Result best =
-                c.Run(sql::kBestOfName, {*board.name_key, Number(board.fps), Number(since)});
-            if (best.rows() == 1) {
-              Entry you = ReadEntry(best, 0);
-              you.rank = Above(c, you.fps, you.score, best.Int(0, 9), since) + 1;
-              answer.you = you;
-            }
-          }
-          return answer;
-        },
+        [&](Connection& c, Session& session) { return BoardIn(session, board, Now(c)); },
         "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   }
 
   std::optional<Entry> Game(const std::string& id) override {
-    return Transact([&](Connection& c) -> std::optional<Entry> {
-      const Result result = c.Run(sql::kGameById, {id});
-      if (result.rows() == 0)
-        return std::nullopt;
-      Entry entry = ReadEntry(result, 0);
-      entry.rank =
-          Above(c, entry.fps, entry.score, result.Int(0, 9), std::numeric_limits<Micros>::min()) +
-          1;
-      return entry;
-    });
+    return Transact([&](Connection&, Session& session) { return GameIn(session, id); });
   }
 
   std::optional<std::string> Replay(const std::string& id) override {
-    return Transact([&](Connection& c) -> std::optional<std::string> {
-      const Result result = c.Run(sql::kReplay, {id});
-      if (result.rows() == 0)
-        return std::nullopt;
-      return result.Text(0, 0);
-    });
+    return Transact([&](Connection&, Session& session) { return ReplayIn(session, id); });
   }
 
   Erased EraseName(const std::string& name_key, const std::string& token_hash) override {
-    return Transact([&](Connection& c) {
+    return Transact([&](Connection& c, Session& session) {
       c.Run(kLockName, {name_key});
-      const Result token = c.Run(sql::kNameToken, {name_key});
-      if (token.rows() == 0)
-        return Erased::kNoSuchName;
-      if (token.Text(0, 0).value_or("") != token_hash)
-        return Erased::kWrongToken;
-      c.Run(sql::kEraseGamesOfName, {name_key});
-      c.Run(sql::kEraseName, {name_key});
-      return Erased::kErased;
+      return EraseNameIn(session, name_key, token_hash);
     });
   }
 
   bool Hide(const std::string& id) override {
-    return Transact([&](Connection& c) { return c.Run(sql::kHide, {id}).Changed() > 0; });
+    return Transact([&](Connection&, Session& session) { return HideIn(session, id); });
   }
 
   bool FreeName(const std::string& name_key) override {
-    return Transact([&](Connection& c) {
+    return Transact([&](Connection& c, Session& session) {
       c.Run(kLockName, {name_key});
-      c.Run(sql::kEraseGamesOfName, {name_key});
-      return c.Run(sql::kEraseName, {name_key}).Changed() > 0;
+      return FreeNameIn(session, name_key);
     });
   }
 
   std::vector<NameListing> ListNames() override {
-    return Transact([&](Connection& c) {
-      const Result result = c.Run(sql::kListNames, {});
-      std::vector<NameListing> names;
-      for (int row = 0; row < result.rows(); ++row)
-        names.push_back({result.Text(row, 0).value_or(""), static_cast<long>(result.Int(row, 1))});
-      return names;
-    });
+    return Transact([&](Connection&, Session& session) { return ListNamesIn(session); });
   }
 
  private:
@@ -456,7 +361,8 @@ class PostgresStore final : public Store {
   // `work` in one transaction, committed; tried again when it met another
   // writer, or when its connection was found lost before it began.
   template <class Work>
-  std::invoke_result_t<Work&, Connection&> Transact(Work work, const char* begin = "BEGIN") {
+  std::invoke_result_t<Work&, Connection&, Session&> Transact(Work work,
+                                                              const char* begin = "BEGIN") {
     constexpr int kConflicts = 8;
     int conflicts = 0;
     long lost = 0;
@@ -465,7 +371,8 @@ class PostgresStore final : public Store {
       Connection& c = *lease;
       try {
         c.Exec(begin);
-        auto result = work(c);
+        PostgresSession session(c);
+        auto result = work(c, session);
         c.Exec("COMMIT");
         return result;
       } catch (const Lost&) {
@@ -483,24 +390,6 @@ class PostgresStore final : public Store {
   }
 
   static Micros Now(Connection& c) { return c.Exec(kNow).Int(0, 0); }
-
-  static long Above(Connection& c, int fps, long score, std::int64_t seq, Micros since) {
-    const Result result =
-        since == std::numeric_limits<Micros>::min()
-            ? c.Run(sql::kAbove, {Number(fps), Number(score), Number(seq)})
-            : c.Run(sql::kAboveSince, {Number(fps), Number(score), Number(seq), Number(since)});
-    return result.rows() == 1 ? static_cast<long>(result.Int(0, 0)) : 0;
-  }
-
-  // 0 when the game is not kept (a name's games beyond its best were let go).
-  static long RankOf(Connection& c, const std::string& id) {
-    const Result result = c.Run(sql::kGameById, {id});
-    if (result.rows() == 0)
-      return 0;
-    const Entry entry = ReadEntry(result, 0);
-    return Above(c, entry.fps, entry.score, result.Int(0, 9), std::numeric_limits<Micros>::min()) +
-           1;
-  }
 
   // Under a lock every server takes, each version not yet in the database
   // made in one transaction: a migration that fails leaves it as it was.

@@ -4,10 +4,14 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "board/queries.h"
+#include "board/store_steps.h"
 
 namespace korvand::board {
 
@@ -150,31 +154,46 @@ class Transaction {
   bool done_ = false;
 };
 
-Entry ReadEntry(Query& query) {
-  Entry entry;
-  entry.id = query.Text(0).value_or("");
-  entry.name = query.Text(1).value_or("");
-  entry.score = static_cast<long>(query.Int(2));
-  entry.frames = static_cast<long>(query.Int(3));
-  entry.fps = static_cast<int>(query.Int(4));
-  entry.kept_at = query.Int(5);
-  entry.announced = query.Int(6) != 0;
-  entry.run = query.Text(7).value_or("");
-  entry.game = static_cast<int>(query.Int(8));
-  return entry;
-}
+// The shared steps' view of one connection.
+class SqliteSession final : public Session {
+ public:
+  explicit SqliteSession(Connection& connection) : connection_(connection) {}
 
-Micros PeriodStart(Period period, Micros now) {
-  switch (period) {
-    case Period::kDay:
-      return StartOfDay(now);
-    case Period::kWeek:
-      return StartOfIsoWeek(now);
-    case Period::kAll:
-      break;
+  std::unique_ptr<Rows> Select(const char* sql, const std::vector<Value>& values) override {
+    auto rows = std::make_unique<QueryRows>(connection_, sql);
+    Bind(rows->query, values);
+    return rows;
   }
-  return std::numeric_limits<Micros>::min();
-}
+
+  long Change(const char* sql, const std::vector<Value>& values) override {
+    Query query(connection_, sql);
+    Bind(query, values);
+    query.Run();
+    return sqlite3_changes(connection_.db());
+  }
+
+ private:
+  struct QueryRows final : Rows {
+    QueryRows(Connection& connection, const char* sql) : query(connection, sql) {}
+    bool Next() override { return query.Step(); }
+    std::int64_t Int(int column) override { return query.Int(column); }
+    std::optional<std::string> Text(int column) override { return query.Text(column); }
+    Query query;
+  };
+
+  static void Bind(Query& query, const std::vector<Value>& values) {
+    int i = 0;
+    for (const Value& value : values) {
+      ++i;
+      if (const auto* number = std::get_if<std::int64_t>(&value))
+        query.Bind(i, *number);
+      else
+        query.Bind(i, std::get<std::optional<std::string>>(value));
+    }
+  }
+
+  Connection& connection_;
+};
 
 class SqliteStore final : public Store {
  public:
@@ -196,99 +215,19 @@ class SqliteStore final : public Store {
   }
 
   void AnnounceRun(const std::string& run, Micros at) override {
-    Lease lease(*this);
-    Transaction transaction(*lease);
-    Query(*lease, sql::kAnnounceRun).Bind(1, run).Bind(2, at).Run();
-    transaction.Commit();
+    Write([&](Session& session) { return session.Change(sql::kAnnounceRun, {run, at}); });
   }
 
   std::optional<Micros> RunAnnouncedAt(const std::string& run) override {
     Lease lease(*this);
-    Query query(*lease, sql::kRunAnnouncedAt);
-    query.Bind(1, run);
-    if (!query.Step())
-      return std::nullopt;
-    return query.Int(0);
+    SqliteSession session(*lease);
+    return RunAnnouncedAtIn(session, run);
   }
 
   KeepResult Keep(const Submission& submission) override {
-    Lease lease(*this);
-    Transaction transaction(*lease);
-    KeepResult result;
-    // The games this run brought before are skipped; one that another run
-    // brought makes the whole submission a conflict.
-    std::vector<const NewGame*> fresh;
-    for (const NewGame& game : submission.games) {
-      Query query(*lease, sql::kGameByDigest);
-      query.Bind(1, game.digest);
-      if (!query.Step()) {
-        fresh.push_back(&game);
-        continue;
-      }
-      result.known.push_back(query.Text(0).value_or(""));
-      if (query.Text(1) != submission.run)
-        result.outcome = KeepResult::Outcome::kKeptUnderAnotherRun;
-    }
-    if (result.outcome == KeepResult::Outcome::kKeptUnderAnotherRun)
-      return result;
-    if (fresh.empty()) {
-      result.outcome = KeepResult::Outcome::kNothingNew;
-      return result;
-    }
-    result.known.clear();
-    {
-      Query query(*lease, sql::kNameToken);
-      query.Bind(1, submission.name_key);
-      if (query.Step()) {
-        const std::string kept = query.Text(0).value_or("");
-        if (!submission.token_hash || *submission.token_hash != kept) {
-          result.outcome = KeepResult::Outcome::kWrongToken;
-          return result;
-        }
-      } else {
-        result.name_is_new = true;
-      }
-    }
-    if (result.name_is_new)
-      Query(*lease, sql::kAddName)
-          .Bind(1, submission.name_key)
-          .Bind(2, submission.name_shown)
-          .Bind(3, submission.new_token_hash)
-          .Run();
-    for (const NewGame* game : fresh)
-      Query(*lease, sql::kAddGame)
-          .Bind(1, game->id)
-          .Bind(2, game->digest)
-          .Bind(3, submission.run)
-          .Bind(4, std::int64_t{game->game})
-          .Bind(5, submission.name_key)
-          .Bind(6, std::int64_t{game->score})
-          .Bind(7, std::int64_t{game->frames})
-          .Bind(8, std::int64_t{game->fps})
-          .Bind(9, submission.kept_at)
-          .Bind(10, std::int64_t{submission.announced ? 1 : 0})
-          .Bind(11, game->replay)
-          .Run();
-    Query(*lease, sql::kTrimName)
-        .Bind(1, submission.name_key)
-        .Bind(2, std::int64_t{submission.games_per_name})
-        .Run();
-    for (const NewGame* game : fresh) {
-      Entry entry;
-      entry.id = game->id;
-      entry.name = submission.name_shown;
-      entry.score = game->score;
-      entry.frames = game->frames;
-      entry.fps = game->fps;
-      entry.kept_at = submission.kept_at;
-      entry.announced = submission.announced;
-      entry.run = submission.run.value_or("");
-      entry.game = game->game;
-      entry.rank = RankOf(*lease, game->id, Period::kAll, submission.kept_at);
-      result.kept.push_back(entry);
-    }
-    transaction.Commit();
-    return result;
+    return Write([&](Session& session) {
+      return KeepIn(session, submission, [&] { return submission.kept_at; });
+    });
   }
 
   BoardAnswer Board(const BoardQuery& board) override {
@@ -299,96 +238,38 @@ class SqliteStore final : public Store {
       Connection& c;
       ~End() { sqlite3_exec(c.db(), "COMMIT", nullptr, nullptr, nullptr); }
     } end{*lease};
-    BoardAnswer answer;
-    const Micros since = PeriodStart(board.period, board.now);
-    {
-      Query query(*lease, board.period == Period::kAll ? sql::kBoard : sql::kBoardSince);
-      query.Bind(1, std::int64_t{board.fps});
-      if (board.period == Period::kAll)
-        query.Bind(2, std::int64_t{board.limit});
-      else
-        query.Bind(2, since).Bind(3, std::int64_t{board.limit});
-      long rank = 0;
-      while (query.Step()) {
-        answer.entries.push_back(ReadEntry(query));
-        answer.entries.back().rank = ++rank;
-      }
-    }
-    if (board.name_key) {
-      Query query(*lease, sql::kBestOfName);
-      query.Bind(1, *board.name_key).Bind(2, std::int64_t{board.fps}).Bind(3, since);
-      if (query.Step()) {
-        Entry you = ReadEntry(query);
-        const std::int64_t seq = query.Int(9);
-        you.rank = Above(*lease, you.fps, you.score, seq, since) + 1;
-        answer.you = you;
-      }
-    }
-    return answer;
+    SqliteSession session(*lease);
+    return BoardIn(session, board, board.now);
   }
 
   std::optional<Entry> Game(const std::string& id) override {
     Lease lease(*this);
-    Query query(*lease, sql::kGameById);
-    query.Bind(1, id);
-    if (!query.Step())
-      return std::nullopt;
-    Entry entry = ReadEntry(query);
-    entry.rank =
-        Above(*lease, entry.fps, entry.score, query.Int(9), std::numeric_limits<Micros>::min()) + 1;
-    return entry;
+    SqliteSession session(*lease);
+    return GameIn(session, id);
   }
 
   std::optional<std::string> Replay(const std::string& id) override {
     Lease lease(*this);
-    Query query(*lease, sql::kReplay);
-    query.Bind(1, id);
-    if (!query.Step())
-      return std::nullopt;
-    return query.Text(0);
+    SqliteSession session(*lease);
+    return ReplayIn(session, id);
   }
 
   Erased EraseName(const std::string& name_key, const std::string& token_hash) override {
-    Lease lease(*this);
-    Transaction transaction(*lease);
-    Query query(*lease, sql::kNameToken);
-    query.Bind(1, name_key);
-    if (!query.Step())
-      return Erased::kNoSuchName;
-    if (query.Text(0).value_or("") != token_hash)
-      return Erased::kWrongToken;
-    Query(*lease, sql::kEraseGamesOfName).Bind(1, name_key).Run();
-    Query(*lease, sql::kEraseName).Bind(1, name_key).Run();
-    transaction.Commit();
-    return Erased::kErased;
+    return Write([&](Session& session) { return EraseNameIn(session, name_key, token_hash); });
   }
 
   bool Hide(const std::string& id) override {
-    Lease lease(*this);
-    Transaction transaction(*lease);
-    Query(*lease, sql::kHide).Bind(1, id).Run();
-    const bool changed = sqlite3_changes(lease->db()) > 0;
-    transaction.Commit();
-    return changed;
+    return Write([&](Session& session) { return HideIn(session, id); });
   }
 
   bool FreeName(const std::string& name_key) override {
-    Lease lease(*this);
-    Transaction transaction(*lease);
-    Query(*lease, sql::kEraseGamesOfName).Bind(1, name_key).Run();
-    Query(*lease, sql::kEraseName).Bind(1, name_key).Run();
-    const bool changed = sqlite3_changes(lease->db()) > 0;
-    transaction.Commit();
-    return changed;
+    return Write([&](Session& session) { return FreeNameIn(session, name_key); });
   }
 
   std::vector<NameListing> ListNames() override {
     Lease lease(*this);
-    Query query(*lease, sql::kListNames);
-    std::vector<NameListing> names;
-    while (query.Step())
-      names.push_back({query.Text(0).value_or(""), static_cast<long>(query.Int(1))});
-    return names;
+    SqliteSession session(*lease);
+    return ListNamesIn(session);
   }
 
  private:
@@ -419,23 +300,15 @@ class SqliteStore final : public Store {
     std::unique_ptr<Connection> connection_;
   };
 
-  static long Above(Connection& connection, int fps, long score, std::int64_t seq, Micros since) {
-    const bool all = since == std::numeric_limits<Micros>::min();
-    Query query(connection, all ? sql::kAbove : sql::kAboveSince);
-    query.Bind(1, std::int64_t{fps}).Bind(2, std::int64_t{score}).Bind(3, seq);
-    if (!all)
-      query.Bind(4, since);
-    return query.Step() ? static_cast<long>(query.Int(0)) : 0;
-  }
-
-  // 0 when the game is not kept (a name's games beyond its best were let go).
-  static long RankOf(Connection& connection, const std::string& id, Period period, Micros now) {
-    Query query(connection, sql::kGameById);
-    query.Bind(1, id);
-    if (!query.Step())
-      return 0;
-    const Entry entry = ReadEntry(query);
-    return Above(connection, entry.fps, entry.score, query.Int(9), PeriodStart(period, now)) + 1;
+  // `work` in one write transaction, committed unless it throws.
+  template <class Work>
+  std::invoke_result_t<Work&, Session&> Write(Work work) {
+    Lease lease(*this);
+    Transaction transaction(*lease);
+    SqliteSession session(*lease);
+    auto result = work(session);
+    transaction.Commit();
+    return result;
   }
 
   std::string path_;
