@@ -10,22 +10,9 @@
 set -euo pipefail
 
 deb=${1:?usage: $0 PACKAGE.deb}
-[[ -f $deb ]] || { echo "board_package_test: no package at $deb" >&2; exit 2; }
-[[ $(id -u) -eq 0 ]] || { echo "board_package_test: dpkg -i needs root" >&2; exit 2; }
-if dpkg-query -W -f='${Status}' korvand-board 2>/dev/null | grep -q "installed"; then
-  echo "board_package_test: korvand-board is installed already; remove it first" >&2
-  exit 2
-fi
-
-failures=0
-check() { # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else
-    echo "FAILED: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/support/package_checks.sh
+source "$(dirname "$0")/../support/package_checks.sh"
+package_preflight board_package_test korvand-board "$deb"
 
 places=(/usr/sbin /lib/systemd/system /etc/systemd/system /usr/share/man/man8 /usr/share/doc /var/lib)
 snapshot() { find "${places[@]}" -print 2>/dev/null | sort; }

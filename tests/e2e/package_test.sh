@@ -8,24 +8,9 @@
 set -euo pipefail
 
 deb=${1:?usage: $0 PACKAGE.deb}
-[[ -f $deb ]] || { echo "package_test: no package at $deb" >&2; exit 2; }
-[[ $(id -u) -eq 0 ]] || { echo "package_test: dpkg -i needs root" >&2; exit 2; }
-if dpkg-query -W -f='${Status}' korvand 2>/dev/null | grep -q "installed"; then
-  echo "package_test: korvand is installed already; remove it first" >&2
-  exit 2
-fi
-
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/support/package_checks.sh
+source "$(dirname "$0")/../support/package_checks.sh"
+package_preflight package_test korvand "$deb"
 
 # The folders the package puts files in, as they were before it came.
 places=(/usr/games /usr/share/applications /usr/share/icons/hicolor /usr/share/man/man6

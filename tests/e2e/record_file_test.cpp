@@ -19,14 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::CommandResult;
+using test_support::FileText;
 using test_support::Quoted;
 using test_support::RunShell;
 using test_support::ScratchDir;
-
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // `--replay FILE --check` by the program under test, standard error with
 // standard output.
@@ -93,8 +89,8 @@ TEST_P(RefusedTarget, EndsWithStatus2AndOneLineBeforeTheTerminalIsTaken) {
                                      Quoted(target) + " </dev/null 2>" + Quoted(err) +
                                      "; echo $? >" + Quoted(status) + ") | cat >/dev/null");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(Contents(status), "2\n");
-  const std::string line = Contents(err);
+  EXPECT_EQ(FileText(status), "2\n");
+  const std::string line = FileText(err);
   EXPECT_TRUE(line.starts_with("korvand: cannot record in " + target + ": it is ")) << line;
   EXPECT_NE(line.find(GetParam().kind), std::string::npos) << line;
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
@@ -138,7 +134,7 @@ TEST_P(RunWithoutAGame, ReplacesNoFileAndWritesAnEmptyReplayOnlyWhereNoneStood) 
     EXPECT_EQ(run.status, 1);
   }
   if (GetParam().file_stood) {
-    EXPECT_EQ(Contents(file), kept);
+    EXPECT_EQ(FileText(file), kept);
   } else {
     const CommandResult check = Check(file);
     EXPECT_EQ(check.status, 0) << check.output;

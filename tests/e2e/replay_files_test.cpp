@@ -19,18 +19,14 @@ namespace korvand::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::FileText;
 using test_support::KorvandBinary;
 using test_support::Quoted;
 using test_support::RunShell;
 using test_support::ScratchDir;
 
-std::string Contents(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Golden() {
-  return Contents(std::string(KORVAND_SOURCE_DIR) + "/tests/games/f1_in_explosion.replay");
+  return FileText(std::string(KORVAND_SOURCE_DIR) + "/tests/games/f1_in_explosion.replay");
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -93,8 +89,8 @@ TEST_P(ReplayFileChecked, SaysWhatTheFileIsOrReadsItAsItsReplay) {
   const test_support::CommandResult run =
       RunShell(limit + Quoted(KorvandBinary()) + " --replay " + Quoted(file) +
                " --check </dev/null 2>" + Quoted(err.string()));
-  EXPECT_EQ(run.status, GetParam().status) << Contents(err);
-  const std::string shown = GetParam().status == 0 ? run.output : Contents(err);
+  EXPECT_EQ(run.status, GetParam().status) << FileText(err);
+  const std::string shown = GetParam().status == 0 ? run.output : FileText(err);
   std::string expected = GetParam().output;
   if (expected.find("FILE") != std::string::npos)
     expected = Replaced(expected, "FILE", file);

@@ -23,8 +23,12 @@ ScratchDir::~ScratchDir() {
 }
 
 std::string ScratchDir::Read(const std::string& name) const {
-  std::ifstream file(path_ / name);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return FileText(path_ / name);
+}
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool ScratchDir::Has(const std::string& name) const {

@@ -21,4 +21,7 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// The whole of a file as it is now; empty when missing.
+[[nodiscard]] std::string FileText(const std::filesystem::path& file);
+
 }  // namespace korvand::test_support

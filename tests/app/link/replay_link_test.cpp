@@ -12,9 +12,13 @@
 #include "platform/replay_compact.h"
 #include "platform/replay_digest.h"
 #include "tests/app/replay/recorded_run.h"
+#include "tests/support/replay_text.h"
 
 namespace korvand::testing {
 namespace {
+
+using test_support::Rechecked;
+using test_support::Replaced;
 
 using link::LinkReading;
 using link::ReadReplayLink;
@@ -24,32 +28,12 @@ constexpr char kAddress[] = "https://korvand.example/play/";
 
 // One game, steered and fired at, answered "n".
 Replay OneGame() {
-  RecordedRun run;
-  run.host.TypeAt(kSecond, "x");
-  run.host.TypeAt(2 * kSecond, "\r");
-  Gunner(run);
-  run.host.PressAt(20 * kSecond, platform::keys::kLeft);
-  run.host.PressAt(24 * kSecond, platform::keys::kUp);
-  AnswerQuestions(run, {"n\r"});
-  run.Run();
-  EXPECT_EQ(run.games.size(), 1u);
-  return Replay{run.games};
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
-
-// The compact text with its check line made anew over what it holds.
-std::string Rechecked(const std::string& text) {
-  const std::string held = text.substr(0, text.rfind("check "));
-  platform::Fnv1a64 hash;
-  hash.Text(held);
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash.value()));
-  return held + "check " + digits + "\n";
+  const std::vector<platform::RecordedGame> games = GunnerGames("x", {"n\r"}, [](RecordedRun& run) {
+    run.host.PressAt(20 * kSecond, platform::keys::kLeft);
+    run.host.PressAt(24 * kSecond, platform::keys::kUp);
+  });
+  EXPECT_EQ(games.size(), 1u);
+  return Replay{games};
 }
 
 std::string LastLine(const std::vector<std::string>& lines) {

@@ -2,6 +2,9 @@
 // game-over question, as its replay would keep it.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/replay/game_recorder.h"
@@ -60,6 +63,23 @@ inline void Gunner(RecordedRun& run) {
     if (FiringNowHits(run))
       run.host.Press(platform::keys::kF10);
   };
+}
+
+// A gunner's run: `title_keys` typed on the title a second in, Enter a
+// second later, `also` to script more, then `answers` at the game-over
+// questions; its games as recorded.
+inline std::vector<platform::RecordedGame> GunnerGames(
+    const std::string& title_keys, std::vector<std::string> answers,
+    const std::function<void(RecordedRun&)>& also = {}) {
+  RecordedRun run;
+  run.host.TypeAt(kSecond, title_keys);
+  run.host.TypeAt(2 * kSecond, "\r");
+  Gunner(run);
+  if (also)
+    also(run);
+  AnswerQuestions(run, std::move(answers));
+  run.Run();
+  return run.games;
 }
 
 }  // namespace korvand::testing

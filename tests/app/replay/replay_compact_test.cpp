@@ -22,14 +22,9 @@ using platform::WriteCompactReplay;
 
 // Two games, steered and fired at, keys typed ahead on the title and into a question.
 Replay TwoGames() {
-  RecordedRun run;
-  run.host.TypeAt(kSecond, "xq");
-  run.host.TypeAt(2 * kSecond, "\r");
-  Gunner(run);
-  AnswerQuestions(run, {"y\r\r", "n\r"});
-  run.Run();
-  EXPECT_EQ(run.games.size(), 2u);
-  return Replay{run.games};
+  const std::vector<RecordedGame> games = GunnerGames("xq", {"y\r\r", "n\r"});
+  EXPECT_EQ(games.size(), 2u);
+  return Replay{games};
 }
 
 // What the compact form keeps of a game: all but its frames' digests.

@@ -5,9 +5,12 @@
 #include <string>
 
 #include "platform/replay_file.h"
+#include "tests/support/replay_text.h"
 
 namespace korvand::platform {
 namespace {
+
+using test_support::Replaced;
 
 RecordedGame SmallGame() {
   RecordedGame game;
@@ -59,12 +62,6 @@ TEST(ReplayFile, ReadsBackExactlyWhatWasWritten) {
   const ReplayReading empty = ReadReplay(WriteReplay({}));
   ASSERT_TRUE(empty.replay);
   EXPECT_TRUE(empty.replay->games.empty());
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 struct BadFile {

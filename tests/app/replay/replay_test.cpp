@@ -19,20 +19,15 @@ ReplayOutcome Check(const RecordedGame& game) {
 }
 
 TEST(Replay, EveryGameOfARunPlaysAgainAsRecorded) {
-  RecordedRun run;
-  run.host.TypeAt(kSecond, "x");
-  run.host.TypeAt(2 * kSecond, "\r");
-  Gunner(run);
-  AnswerQuestions(run, {"y\r\r", "n\r"});
-  run.Run();
-  ASSERT_EQ(run.games.size(), 2u);
-  for (const RecordedGame& game : run.games) {
+  const std::vector<RecordedGame> games = GunnerGames("x", {"y\r\r", "n\r"});
+  ASSERT_EQ(games.size(), 2u);
+  for (const RecordedGame& game : games) {
     const ReplayOutcome outcome = Check(game);
     EXPECT_TRUE(outcome.matched) << outcome.difference;
     EXPECT_EQ(outcome.score, game.score);
     EXPECT_EQ(outcome.frames, static_cast<long>(game.frame_digests.size()));
   }
-  EXPECT_GT(run.games[0].score, 0);
+  EXPECT_GT(games[0].score, 0);
 }
 
 // A host whose waits wake now and then with nothing come, as a real one may.

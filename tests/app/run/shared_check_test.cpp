@@ -11,34 +11,18 @@
 #include "platform/replay_compact.h"
 #include "platform/replay_digest.h"
 #include "tests/app/replay/recorded_run.h"
+#include "tests/support/replay_text.h"
 
 namespace korvand::testing {
 namespace {
 
+using test_support::Rechecked;
+using test_support::Replaced;
+
 std::string KeptReplayText() {
-  RecordedRun run;
-  run.host.TypeAt(kSecond, "x");
-  run.host.TypeAt(2 * kSecond, "\r");
-  Gunner(run);
-  AnswerQuestions(run, {"n\r"});
-  run.Run();
-  EXPECT_EQ(run.games.size(), 1u);
-  return platform::WriteReplay({run.games});
-}
-
-std::string Rechecked(const std::string& text) {
-  const std::string held = text.substr(0, text.rfind("check "));
-  platform::Fnv1a64 hash;
-  hash.Text(held);
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash.value()));
-  return held + "check " + digits + "\n";
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const std::size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  const std::vector<platform::RecordedGame> games = GunnerGames("x", {"n\r"});
+  EXPECT_EQ(games.size(), 1u);
+  return platform::WriteReplay({games});
 }
 
 TEST(SharedCheck, AKeptGameMadeCompactChecksAsVerified) {
