@@ -146,6 +146,13 @@ std::string ReadFor(int fd, std::chrono::seconds within,
   return said;
 }
 
+std::vector<std::thread> StartClients(int count, const std::function<void(int)>& client) {
+  std::vector<std::thread> clients;
+  for (int c = 0; c < count; ++c)
+    clients.emplace_back(client, c);
+  return clients;
+}
+
 std::string ClientRun(char letter, int client) {
   return std::string(30, letter) + std::to_string(10 + client);
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/replay_file.h"
@@ -44,6 +45,11 @@ struct Exit {
 // `within` has passed.
 [[nodiscard]] std::string ReadFor(int fd, std::chrono::seconds within,
                                   const std::function<bool(const std::string&)>& enough);
+
+// `count` clients started at once, client(c) on a thread of its own for
+// c = 0, 1, ...; the caller joins them.
+[[nodiscard]] std::vector<std::thread> StartClients(int count,
+                                                    const std::function<void(int)>& client);
 
 // The run id of client `client` of a test: 32 characters, `letter` its mark.
 [[nodiscard]] std::string ClientRun(char letter, int client);

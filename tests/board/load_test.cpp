@@ -24,18 +24,16 @@ TEST(Load, FiftyClientsSendingFiveHundredGamesEachListedOnce) {
   FreshBoard board({"--set", "submissions_per_minute=100000", "--set", "board_max_limit=1000"});
   ASSERT_TRUE(board.Start());
   Tally tally;
-  std::vector<std::thread> clients;
-  for (int c = 0; c < kClients; ++c)
-    clients.emplace_back([&, c] {
-      // The run so far after each game, as a player's program sends it.
-      const platform::Replay& run = runs[static_cast<std::size_t>(c)];
-      const std::string run_id = ClientRun('c', c);
-      std::string token;
-      for (int g = 1; g <= kGames; ++g)
-        tally.TakeOne(
-            Submit(board.port(), RunSoFar(run, g), "client " + std::to_string(c), token, run_id),
-            token);
-    });
+  std::vector<std::thread> clients = StartClients(kClients, [&](int c) {
+    // The run so far after each game, as a player's program sends it.
+    const platform::Replay& run = runs[static_cast<std::size_t>(c)];
+    const std::string run_id = ClientRun('c', c);
+    std::string token;
+    for (int g = 1; g <= kGames; ++g)
+      tally.TakeOne(
+          Submit(board.port(), RunSoFar(run, g), "client " + std::to_string(c), token, run_id),
+          token);
+  });
   for (std::thread& client : clients)
     client.join();
   const std::vector<json>& kept = tally.kept;

@@ -36,33 +36,31 @@ TEST(Restart, PostgresDownDuringLoadCostsOnly503s) {
     std::vector<std::string> failures;
     std::atomic<int> unavailable{0};
     std::atomic<int> sent{0};
-    std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c)
-      clients.emplace_back([&, c] {
-        const std::string name = "restart " + std::to_string(c);
-        const std::string run = ClientRun('e', c);
-        std::string token;
-        for (int g = 1; g <= kGames;) {
-          const Reply reply = Submit(board.port(), RunSoFar(runs[c], g), name, token, run);
-          ++sent;
-          if (reply.status == 503) {
-            ++unavailable;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            continue;
-          }
-          std::lock_guard lock(mutex);
-          if (reply.status == 201) {
-            const json answer = reply.Json();
-            token = answer["token"];
-            for (const json& game : answer["kept"])
-              EXPECT_TRUE(kept.emplace(game["id"], game["score"]).second) << game["id"];
-          } else if (reply.status != 409) {
-            // 409: a 503 whose commit went through; the client counts it done.
-            failures.push_back(std::to_string(reply.status) + " " + reply.body + reply.failure);
-          }
-          ++g;
+    std::vector<std::thread> clients = StartClients(kClients, [&](int c) {
+      const std::string name = "restart " + std::to_string(c);
+      const std::string run = ClientRun('e', c);
+      std::string token;
+      for (int g = 1; g <= kGames;) {
+        const Reply reply = Submit(board.port(), RunSoFar(runs[c], g), name, token, run);
+        ++sent;
+        if (reply.status == 503) {
+          ++unavailable;
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          continue;
         }
-      });
+        std::lock_guard lock(mutex);
+        if (reply.status == 201) {
+          const json answer = reply.Json();
+          token = answer["token"];
+          for (const json& game : answer["kept"])
+            EXPECT_TRUE(kept.emplace(game["id"], game["score"]).second) << game["id"];
+        } else if (reply.status != 409) {
+          // 409: a 503 whose commit went through; the client counts it done.
+          failures.push_back(std::to_string(reply.status) + " " + reply.body + reply.failure);
+        }
+        ++g;
+      }
+    });
     auto& cluster = SharedCluster();
     ASSERT_TRUE(WaitFor([&] { return sent > kClients; }, 120)) << "the clients never started";
     ASSERT_TRUE((cluster.*fault.stop)()) << cluster.error();

@@ -37,17 +37,15 @@ TEST(SideBySide, TwoServersKeepEveryGameOnceAndShowOneBoard) {
   std::vector<std::string>& failures = tally.failures;
   std::mutex& mutex = tally.mutex;
   std::map<std::string, std::string> tokens;
-  std::vector<std::thread> clients;
-  for (int c = 0; c < kClients; ++c)
-    clients.emplace_back([&, c] {
-      const std::string name = "client " + std::to_string(c);
-      const std::string run = ClientRun('d', c);
-      std::string token;
-      for (int g = 1; g <= kGames; ++g)
-        tally.TakeOne(Submit(ports[(c + g) % 2], RunSoFar(runs[c], g), name, token, run), token);
-      std::lock_guard lock(mutex);
-      tokens[name] = token;
-    });
+  std::vector<std::thread> clients = StartClients(kClients, [&](int c) {
+    const std::string name = "client " + std::to_string(c);
+    const std::string run = ClientRun('d', c);
+    std::string token;
+    for (int g = 1; g <= kGames; ++g)
+      tally.TakeOne(Submit(ports[(c + g) % 2], RunSoFar(runs[c], g), name, token, run), token);
+    std::lock_guard lock(mutex);
+    tokens[name] = token;
+  });
   std::atomic<int> refused{0};
   for (int p = 0; p < kPairs; ++p)
     for (int side = 0; side < 2; ++side)
