@@ -26,7 +26,8 @@ TEST(Restart, PostgresDownDuringLoadCostsOnly503s) {
     SCOPED_TRACE(fault.what);
     constexpr int kClients = 8;
     constexpr int kGames = 6;
-    const auto runs = MakeRuns(kClients, kGames, 9'000);
+    // One run more than the clients': the test's own, sent while PostgreSQL is down.
+    const auto runs = MakeRuns(kClients + 1, kGames, 9'000);
     // Each request bounded: a statement or a connection waits 2 s at most.
     FreshBoard board({"--set", "submissions_per_minute=100000", "--set", "board_max_limit=1000",
                       "--set", "db_timeout_ms=2000"});
@@ -64,7 +65,11 @@ TEST(Restart, PostgresDownDuringLoadCostsOnly503s) {
     auto& cluster = SharedCluster();
     ASSERT_TRUE(WaitFor([&] { return sent > kClients; }, 120)) << "the clients never started";
     ASSERT_TRUE((cluster.*fault.stop)()) << cluster.error();
-    EXPECT_TRUE(WaitFor([&] { return unavailable > 0; }, 60)) << "no 503 while PostgreSQL was down";
+    // The clients may all be done before the fault takes effect on a busy
+    // machine, so the test's own submission is what must meet the outage.
+    const Reply while_down = Submit(board.port(), RunSoFar(runs[kClients], 1), "restart probe", "",
+                                    ClientRun('e', kClients));
+    EXPECT_EQ(while_down.status, 503) << while_down.body << while_down.failure;
     EXPECT_EQ(Call(board.port(), "GET", "/api/health").status, 503);
     ASSERT_TRUE(cluster.Start()) << cluster.error();
     EXPECT_TRUE(WaitFor([&] { return Call(board.port(), "GET", "/api/health").status == 200; }, 60))
