@@ -33,7 +33,15 @@ void PrintTo(const Loss& loss, std::ostream* out) {
 class TerminalGone : public EndToEnd, public ::testing::WithParamInterface<Loss> {};
 
 TEST_P(TerminalGone, EndsTheGameWithoutSpinning) {
-  Launch({.arguments = {"--mute"}, .before = GetParam().before});
+#if defined(__SANITIZE_ADDRESS__)
+  // LeakSanitizer stops every thread at the exit to look for leaks, and in a
+  // process whose terminal is gone its tracer was seen spinning in that stop;
+  // every other test keeps the leak check.
+  const std::vector<std::string> environment = {"ASAN_OPTIONS=detect_leaks=0"};
+#else
+  const std::vector<std::string> environment;
+#endif
+  Launch({.arguments = {"--mute"}, .environment = environment, .before = GetParam().before});
   const pid_t pid = game().pid();
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(GoToPlayfield());
