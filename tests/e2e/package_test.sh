@@ -40,8 +40,8 @@ if command -v desktop-file-validate >/dev/null; then
   check "the desktop entry is valid" desktop-file-validate "$entry"
 fi
 check "the icon is an SVG" grep -q '<svg' /usr/share/icons/hicolor/scalable/apps/korvand.svg
-check "sound is recommended, not required" \
-  test "$(dpkg-query -W -f='${Recommends}' korvand)" = libsdl2-2.0-0
+check "sound and boards are recommended, not required" \
+  test "$(dpkg-query -W -f='${Recommends}' korvand)" = "libsdl2-2.0-0, libcurl4"
 
 dpkg -r korvand
 status=$(dpkg-query -W -f='${Status}' korvand 2>/dev/null || true)
