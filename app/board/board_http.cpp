@@ -1,9 +1,9 @@
 #include "app/board/board_http.h"
 
-#include <dlfcn.h>
-
 #ifdef KORVAND_HAVE_CURL
 #include <curl/curl.h>
+
+#include "hosts/runtime_library/runtime_library.h"
 #endif
 
 namespace korvand::board_client {
@@ -15,6 +15,7 @@ constexpr std::size_t kLargestReply = 64 * 1024;
 #ifdef KORVAND_HAVE_CURL
 
 struct BoardHttp::Api {
+  std::unique_ptr<hosts::RuntimeLibrary> library;
   decltype(&curl_global_init) global_init;
   decltype(&curl_easy_init) easy_init;
   decltype(&curl_easy_setopt) easy_setopt;
@@ -27,19 +28,6 @@ struct BoardHttp::Api {
 };
 
 namespace {
-
-// dlsym gives an object pointer; POSIX guarantees that a function's address
-// survives the round trip.
-template <typename Function>
-bool Find(void* handle, const char* name, Function& function, std::string& missing) {
-  void* address = dlsym(handle, name);
-  if (address == nullptr) {
-    missing = name;
-    return false;
-  }
-  function = reinterpret_cast<Function>(address);
-  return true;
-}
 
 size_t Collect(char* data, size_t size, size_t count, void* user) {
   auto* body = static_cast<std::string*>(user);
@@ -54,30 +42,29 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 std::shared_ptr<BoardHttp> BoardHttp::Load(std::string& why) {
   constexpr char kName[] = "libcurl.so.4";
-  // Never unloaded: its TLS library keeps handlers of its own until exit.
-  void* handle = dlopen(kName, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* error = dlerror();
-    why = std::string("boards are unavailable: ") + kName + " could not be loaded" +
-          (error != nullptr ? " (" + std::string(error) + ")" : "");
+  auto api = std::make_unique<Api>();
+  api->library = hosts::RuntimeLibrary::Open(kName, why);
+  if (api->library == nullptr) {
+    why = "boards are unavailable: " + why;
     return nullptr;
   }
-  auto api = std::make_unique<Api>();
+  const hosts::RuntimeLibrary& library = *api->library;
   std::string missing;
-  const bool found = Find(handle, "curl_global_init", api->global_init, missing) &&
-                     Find(handle, "curl_easy_init", api->easy_init, missing) &&
-                     Find(handle, "curl_easy_setopt", api->easy_setopt, missing) &&
-                     Find(handle, "curl_easy_perform", api->easy_perform, missing) &&
-                     Find(handle, "curl_easy_getinfo", api->easy_getinfo, missing) &&
-                     Find(handle, "curl_easy_cleanup", api->easy_cleanup, missing) &&
-                     Find(handle, "curl_easy_strerror", api->easy_strerror, missing) &&
-                     Find(handle, "curl_slist_append", api->slist_append, missing) &&
-                     Find(handle, "curl_slist_free_all", api->slist_free_all, missing);
+  const bool found = library.Find("curl_global_init", api->global_init, missing) &&
+                     library.Find("curl_easy_init", api->easy_init, missing) &&
+                     library.Find("curl_easy_setopt", api->easy_setopt, missing) &&
+                     library.Find("curl_easy_perform", api->easy_perform, missing) &&
+                     library.Find("curl_easy_getinfo", api->easy_getinfo, missing) &&
+                     library.Find("curl_easy_cleanup", api->easy_cleanup, missing) &&
+                     library.Find("curl_easy_strerror", api->easy_strerror, missing) &&
+                     library.Find("curl_slist_append", api->slist_append, missing) &&
+                     library.Find("curl_slist_free_all", api->slist_free_all, missing);
   if (!found) {
     why = std::string("boards are unavailable: ") + kName + " lacks " + missing;
-    dlclose(handle);
     return nullptr;
   }
+  // Never unloaded: its TLS library keeps handlers of its own until exit.
+  api->library->KeepLoaded();
   if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     why = "boards are unavailable: libcurl could not be initialised";
     return nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "hosts/runtime_library/runtime_library.h"
 #include "hosts/sound/sdl_api.h"
 
 namespace korvand::hosts {
@@ -29,9 +30,10 @@ class SdlLibrary {
   const SdlApi& api() const { return api_; }
 
  private:
-  SdlLibrary(void* handle, const SdlApi& api) : handle_(handle), api_(api) {}
+  SdlLibrary(std::unique_ptr<RuntimeLibrary> library, const SdlApi& api)
+      : library_(std::move(library)), api_(api) {}
 
-  void* handle_;  // from dlopen
+  std::unique_ptr<RuntimeLibrary> library_;  // unloaded after SDL has ended
   SdlApi api_;
 };
 

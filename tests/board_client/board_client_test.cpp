@@ -112,6 +112,25 @@ class BoardClient : public EndToEnd {
     pane().Type(answer);
     pane().Keys({"Enter"});
   }
+  void PlayAgain() {
+    Answer("y");
+    ASSERT_TRUE(Shows(ShowsInstructions)) << "another game: " << PaneText();
+    pane().Keys({"Enter"});
+    ASSERT_TRUE(Shows(ShowsPlayfield)) << PaneText();
+  }
+  // Ends the game in play and answers no: the program ends with status 0,
+  // the terminal as it was, and gives the lines it said after the restore.
+  std::vector<std::string> EndAndLeave() {
+    EndTheGame();
+    Answer("n");
+    if (!game().Ended()) {
+      ADD_FAILURE() << "the program ended: " << PaneText();
+      return {};
+    }
+    EXPECT_EQ(game().status(), 0);
+    EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
+    return game().StandardErrorLines();
+  }
   // The entries of the all-time board at 10 frames a second.
   static nlohmann::json Entries(std::uint16_t port) {
     const board_test::Reply reply = Call(port, "GET", "/api/board?period=all&fps=10&limit=100");
@@ -141,16 +160,8 @@ TEST_F(BoardClient, EachGameOverSendsTheRunSoFarAndTheTokenIsKeptPrivately) {
   EndTheGame();
   ASSERT_TRUE(Eventually([&] { return EntriesOf(board.port(), "Tester") == 1; }))
       << "game 1 on the board while its question is shown";
-  Answer("y");
-  ASSERT_TRUE(Shows(ShowsInstructions)) << PaneText();
-  pane().Keys({"Enter"});
-  ASSERT_TRUE(Shows(ShowsPlayfield)) << PaneText();
-  EndTheGame();
-  Answer("n");
-  ASSERT_TRUE(game().Ended()) << PaneText();
-  EXPECT_EQ(game().status(), 0);
-  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
-  const std::vector<std::string> lines = game().StandardErrorLines();
+  PlayAgain();
+  const std::vector<std::string> lines = EndAndLeave();
   ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0].rfind(
                 "korvand: the board at " + url + " kept 1 game for Tester, the best at rank ", 0),
@@ -175,10 +186,7 @@ TEST_F(BoardClient, EachGameOverSendsTheRunSoFarAndTheTokenIsKeptPrivately) {
       << "# the shared board\nboard = " << url << "\nname = Tester\n";
   Start({});
   ASSERT_TRUE(GoToPlayfield()) << PaneText();
-  EndTheGame();
-  Answer("n");
-  ASSERT_TRUE(game().Ended()) << PaneText();
-  const std::vector<std::string> again = game().StandardErrorLines();
+  const std::vector<std::string> again = EndAndLeave();
   ASSERT_EQ(again.size(), 1u) << ::testing::PrintToString(again);
   EXPECT_NE(again[0].find(" kept 1 game for Tester"), std::string::npos) << again[0];
   EXPECT_EQ(Contents(config() / "korvand" / "korvand.conf").find("token"), std::string::npos);
@@ -187,10 +195,7 @@ TEST_F(BoardClient, EachGameOverSendsTheRunSoFarAndTheTokenIsKeptPrivately) {
   // --no-board outweighs the settings file.
   Start({"--no-board"});
   ASSERT_TRUE(GoToPlayfield()) << PaneText();
-  EndTheGame();
-  Answer("n");
-  ASSERT_TRUE(game().Ended()) << PaneText();
-  EXPECT_TRUE(game().StandardErrorLines().empty());
+  EXPECT_TRUE(EndAndLeave().empty());
   EXPECT_EQ(EntriesOf(board.port(), "Tester"), 3);
   EXPECT_TRUE(Pending().empty());
 }
@@ -203,16 +208,8 @@ TEST_F(BoardClient, ABoardThatNeverAnswersCostsNothingAndTheRunWaitsForSendPendi
   ASSERT_TRUE(GoToPlayfield()) << PaneText();
   EndTheGame();
   // The board holds the first request the whole time; the game goes on.
-  Answer("y");
-  ASSERT_TRUE(Shows(ShowsInstructions)) << "another game while the board is silent: " << PaneText();
-  pane().Keys({"Enter"});
-  ASSERT_TRUE(Shows(ShowsPlayfield)) << PaneText();
-  EndTheGame();
-  Answer("n");
-  ASSERT_TRUE(game().Ended()) << PaneText();
-  EXPECT_EQ(game().status(), 0);
-  EXPECT_EQ(game().ModesAfter(), game().ModesBefore());
-  const std::vector<std::string> lines = game().StandardErrorLines();
+  PlayAgain();
+  const std::vector<std::string> lines = EndAndLeave();
   ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0], "korvand: the board at " + url +
                           " did not answer within 2 s; the run waits to be sent "
@@ -259,10 +256,7 @@ TEST_F(BoardClient, AtMostAHundredRunsWaitTheOldestDroppedAndTold) {
   }
   Start({"--board", url, "--name", "Late"});
   ASSERT_TRUE(GoToPlayfield()) << PaneText();
-  EndTheGame();
-  Answer("n");
-  ASSERT_TRUE(game().Ended()) << PaneText();
-  const std::vector<std::string> lines = game().StandardErrorLines();
+  const std::vector<std::string> lines = EndAndLeave();
   ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[0],
             "korvand: the oldest run waiting to be sent to a board was dropped: at most 100 runs "
