@@ -75,14 +75,14 @@ class Session : public std::enable_shared_from_this<Session> {
           shared_.service.Refuse(
               request, 413, "too_large",
               "the body is over " + std::to_string(shared_.settings.max_body_bytes) + " bytes"),
-          false);
+          false, true);
     if (error == http::error::header_limit)
       return Send(shared_.service.Refuse(request, 431, "headers_too_large",
                                          "the request's headers are too large"),
-                  false);
+                  false, true);
     if (error)
-      return Send(shared_.service.Refuse(request, 400, "bad_request", "not an HTTP request"),
-                  false);
+      return Send(shared_.service.Refuse(request, 400, "bad_request", "not an HTTP request"), false,
+                  true);
     http::request<http::string_body> message = parser_->release();
     request.body = std::move(message.body());
     request.forwarded_for = std::string(message["X-Forwarded-For"]);
@@ -114,7 +114,8 @@ class Session : public std::enable_shared_from_this<Session> {
                });
   }
 
-  void Send(Response response, bool keep_alive) {
+  // `unread`: the request was refused before the client had sent all of it.
+  void Send(Response response, bool keep_alive, bool unread = false) {
     auto message = std::make_shared<http::response<http::string_body>>();
     message->version(11);
     message->result(static_cast<unsigned>(response.status));
@@ -128,12 +129,35 @@ class Session : public std::enable_shared_from_this<Session> {
     message->keep_alive(keep_alive);
     message->prepare_payload();
     stream_.expires_after(std::chrono::seconds(shared_.settings.request_timeout_s));
-    http::async_write(stream_, *message,
-                      [self = shared_from_this(), message](beast::error_code error, std::size_t) {
-                        if (error || !message->keep_alive())
-                          return self->Close();
-                        self->Read();
-                      });
+    http::async_write(
+        stream_, *message,
+        [self = shared_from_this(), message, unread](beast::error_code error, std::size_t) {
+          if (!error && unread)
+            return self->Linger();
+          if (error || !message->keep_alive())
+            return self->Close();
+          self->Read();
+        });
+  }
+
+  // Closing with the client's bytes unread would reset the connection, and
+  // the client, still sending, could lose the answer before reading it: so
+  // what it sends after a refusal is read and dropped until it stops, for a
+  // few seconds at most.
+  void Linger() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kLinger);
+    dropped_.resize(16 * 1024);
+    Drop();
+  }
+  void Drop() {
+    stream_.async_read_some(asio::buffer(dropped_),
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              if (error)
+                                return self->stream_.close();
+                              self->Drop();
+                            });
   }
 
   void Close() {
@@ -147,6 +171,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string peer_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
+  std::vector<char> dropped_;  // what a refused request still sends, never kept
+  static constexpr std::chrono::seconds kLinger{5};
 };
 
 unsigned WorkersFor(const Settings& settings) {

@@ -173,7 +173,8 @@ int Admin(korvand::board::Store& store, const std::vector<std::string>& command)
 std::unique_ptr<korvand::board::Store> OpenPostgres(const Options& options) {
   return korvand::board::OpenPostgresStore({.uri = options.postgres,
                                             .connections = options.settings.db_connections,
-                                            .timeout_ms = options.settings.db_timeout_ms});
+                                            .timeout_ms = options.settings.db_timeout_ms,
+                                            .in_doubt_ms = options.settings.db_in_doubt_ms});
 }
 #else
 std::unique_ptr<korvand::board::Store> OpenPostgres(const Options&) {

@@ -9,7 +9,9 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -38,6 +40,11 @@ struct Conflict : StoreUnavailable {
 // The connection was lost before this transaction did anything: another
 // connection may serve it.
 struct Lost : StoreUnavailable {
+  using StoreUnavailable::StoreUnavailable;
+};
+// The connection was lost while COMMIT was under way: the transaction may or
+// may not have been kept, which only the database, once it answers, can say.
+struct InDoubt : StoreUnavailable {
   using StoreUnavailable::StoreUnavailable;
 };
 
@@ -179,6 +186,8 @@ class Connection {
       throw Conflict(message);
     if (!Healthy() && what.rfind("BEGIN", 0) == 0)
       throw Lost(message);
+    if (!Healthy() && what == "COMMIT")
+      throw InDoubt("PostgreSQL: " + message);
     throw StoreUnavailable("PostgreSQL: " + message);
   }
 
@@ -359,29 +368,58 @@ class PostgresStore final : public Store {
   };
 
   // `work` in one transaction, committed; tried again when it met another
-  // writer, or when its connection was found lost before it began.
+  // writer, or when its connection was found lost before it began. When the
+  // connection is lost during COMMIT, the work is done again once the
+  // database answers (within in_doubt_ms), and the shared steps see what the
+  // first try kept: a submission whose games were kept gets its 201 and the
+  // name's new token, not a 503 that would leave the name's token unknown.
   template <class Work>
   std::invoke_result_t<Work&, Connection&, Session&> Transact(Work work,
                                                               const char* begin = "BEGIN") {
+    using Clock = std::chrono::steady_clock;
     constexpr int kConflicts = 8;
     int conflicts = 0;
     long lost = 0;
+    std::optional<Clock::time_point> in_doubt_until;
+    // Past a loss at COMMIT, every failure to reach the database is waited out until then.
+    const auto wait_out = [&] {
+      if (!in_doubt_until || Clock::now() >= *in_doubt_until)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return true;
+    };
     for (;;) {
-      Lease lease(*this);
-      Connection& c = *lease;
+      std::optional<Lease> lease;
+      try {
+        lease.emplace(*this);
+      } catch (const StoreUnavailable&) {
+        if (wait_out())
+          continue;
+        throw;
+      }
+      Connection& c = **lease;
       try {
         c.Exec(begin);
         PostgresSession session(c);
         auto result = work(c, session);
         c.Exec("COMMIT");
         return result;
-      } catch (const Lost&) {
-        if (++lost > options_.connections)
-          throw;
       } catch (const Conflict&) {
         c.RollBackQuietly();
         if (++conflicts >= kConflicts)
           throw StoreUnavailable("a write met others " + std::to_string(kConflicts) + " times");
+      } catch (const InDoubt&) {
+        if (!in_doubt_until)
+          in_doubt_until = Clock::now() + std::chrono::milliseconds(options_.in_doubt_ms);
+        if (!wait_out())
+          throw;
+      } catch (const Lost&) {
+        if (++lost > options_.connections && !wait_out())
+          throw;
+      } catch (const StoreUnavailable&) {
+        c.RollBackQuietly();
+        if (!wait_out())
+          throw;
       } catch (...) {
         c.RollBackQuietly();
         throw;

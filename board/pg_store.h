@@ -12,9 +12,10 @@
 namespace korvand::board {
 
 struct PostgresOptions {
-  std::string uri;          // libpq's connection URI, never with a password in it
-  long connections = 8;     // the pool's bound: the most this server opens at once
-  long timeout_ms = 5'000;  // connecting, waiting for a connection, one statement
+  std::string uri;            // libpq's connection URI, never with a password in it
+  long connections = 8;       // the pool's bound: the most this server opens at once
+  long timeout_ms = 5'000;    // connecting, waiting for a connection, one statement
+  long in_doubt_ms = 30'000;  // waiting for the database after a COMMIT lost its connection
 };
 
 // The password, when not in the URI's user's ~/.pgpass or $PGPASSFILE, from

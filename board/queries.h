@@ -34,7 +34,9 @@ inline constexpr const char* kSchema[] = {
 
 inline constexpr const char* kHealth = "SELECT 1";
 
-inline constexpr const char* kAnnounceRun = "INSERT INTO runs (run, announced_at) VALUES (?1, ?2)";
+// Once: a try of the same announcement after a lost commit finds it made.
+inline constexpr const char* kAnnounceRun =
+    "INSERT INTO runs (run, announced_at) VALUES (?1, ?2) ON CONFLICT (run) DO NOTHING";
 inline constexpr const char* kRunAnnouncedAt = "SELECT announced_at FROM runs WHERE run = ?1";
 
 inline constexpr const char* kNameToken = "SELECT token_hash FROM names WHERE name_key = ?1";

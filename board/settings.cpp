@@ -36,6 +36,7 @@ constexpr Named kNamed[] = {
     {"busy_timeout_ms", &Settings::busy_timeout_ms, 0, 600'000},
     {"db_connections", &Settings::db_connections, 1, 10'000},
     {"db_timeout_ms", &Settings::db_timeout_ms, 100, 600'000},
+    {"db_in_doubt_ms", &Settings::db_in_doubt_ms, 0, 600'000},
 };
 
 }  // namespace

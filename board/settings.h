@@ -28,7 +28,8 @@ struct Settings {
   std::int64_t default_fps = 10;                 // the pace of the board page and ?fps=
   std::int64_t busy_timeout_ms = 5'000;          // how long a write waits for another
   std::int64_t db_connections = 8;               // PostgreSQL: the most this server opens
-  std::int64_t db_timeout_ms = 5'000;  // PostgreSQL: connecting, a free connection, a query
+  std::int64_t db_timeout_ms = 5'000;    // PostgreSQL: connecting, a free connection, a query
+  std::int64_t db_in_doubt_ms = 30'000;  // PostgreSQL: waiting to learn a lost COMMIT's outcome
 };
 
 // Sets the setting named `name`; false with `error` set when there is none

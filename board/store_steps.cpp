@@ -61,22 +61,47 @@ std::optional<Micros> RunAnnouncedAtIn(Session& session, const std::string& run)
   return rows->Int(0);
 }
 
+namespace {
+
+// What an earlier try of this very submission kept, found by the ids it
+// gave its games (random, never another submission's): that try's commit
+// went through though its answer was lost with the connection.
+KeepResult KeptBefore(Session& session, const Submission& submission,
+                      const std::vector<std::string>& ids) {
+  KeepResult result;
+  const auto token = session.Select(sql::kNameToken, {submission.name_key});
+  result.name_is_new = token->Next() && token->Text(0) == submission.new_token_hash;
+  for (const std::string& id : ids)
+    if (std::optional<Entry> entry = GameIn(session, id))
+      result.kept.push_back(*entry);
+  return result;
+}
+
+}  // namespace
+
 KeepResult KeepIn(Session& session, const Submission& submission,
                   const std::function<Micros()>& kept_at) {
   KeepResult result;
   // The games this run brought before are skipped; one that another run
   // brought makes the whole submission a conflict.
   std::vector<const NewGame*> fresh;
+  std::vector<std::string> kept_by_this_submission;
   for (const NewGame& game : submission.games) {
     const auto known = session.Select(sql::kGameByDigest, {game.digest});
     if (!known->Next()) {
       fresh.push_back(&game);
       continue;
     }
+    if (known->Text(0) == game.id) {
+      kept_by_this_submission.push_back(game.id);
+      continue;
+    }
     result.known.push_back(known->Text(0).value_or(""));
     if (known->Text(1) != submission.run)
       result.outcome = KeepResult::Outcome::kKeptUnderAnotherRun;
   }
+  if (!kept_by_this_submission.empty())
+    return KeptBefore(session, submission, kept_by_this_submission);
   if (result.outcome == KeepResult::Outcome::kKeptUnderAnotherRun)
     return result;
   if (fresh.empty()) {
