@@ -109,6 +109,9 @@ const std::vector<Case>& Cases() {
        400, "not_a_replay", 0},
       {"a body over 1 MiB", nullptr,
        [](FreshBoard&) { return Body(std::string(1 << 20, 'x'), "Ann"); }, 413, "too_large", 0},
+      // Still being sent when it is refused: the answer must reach the client all the same.
+      {"a body of 16 MiB", nullptr,
+       [](FreshBoard&) { return Body(std::string(16 << 20, 'x'), "Ann"); }, 413, "too_large", 0},
       {"not JSON", nullptr, [](FreshBoard&) { return std::string("korvand-replay 1\ngame\n"); },
        400, "not_json", 0},
       {"junk as the replay", nullptr,
