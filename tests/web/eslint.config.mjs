@@ -11,7 +11,7 @@ export default [
     languageOptions: { sourceType: 'module', globals: { ...globals.browser } },
   },
   {
-    files: ['hosts/web/page/game_worker.js'],
+    files: ['hosts/web/page/game_worker.js', 'hosts/web/page/share_worker.js'],
     languageOptions: { globals: { ...globals.worker } },
   },
   {

@@ -11,7 +11,15 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { pageSuite, screenIs, rows, startPlaying, waitFor, picturesStop } from './page_driver.mjs';
+import {
+  pageSuite,
+  playToGameOver,
+  screenIs,
+  rows,
+  startPlaying,
+  waitFor,
+  picturesStop,
+} from './page_driver.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const gamesDir = join(here, '..', 'games');
@@ -29,18 +37,6 @@ function seedPage(seed) {
 // Muted unless asked; `seed` goes into local storage before the page starts.
 function withPage({ query = '?mute', seed } = {}, body) {
   return withOpenedPage({ query, init: seed && { script: seedPage, arg: seed } }, body);
-}
-
-// A game ended by F1 at once: its score is 0; `shots` F10 presses first.
-async function playToGameOver(page, shots = 0) {
-  await startPlaying(page);
-  for (let i = 0; i < shots; ++i) {
-    await page.keyboard.press('F10');
-    await page.waitForTimeout(400);
-  }
-  await page.keyboard.press('F1');
-  await screenIs(page, 'game-over');
-  return Number(/Your score was\s+(\d+)/.exec((await rows(page))[0])[1]);
 }
 
 const scores = (page) => page.evaluate(() => window.korvand.scores());
@@ -118,7 +114,9 @@ test('the best games are listed by a button, each replay downloaded as a file', 
     const cells = await page.$$eval('#best tbody tr', (trs) =>
       trs.map((tr) => [...tr.cells].map((cell) => cell.textContent)),
     );
-    assert.deepEqual(cells, [['1', '0', kept.ended_at, String(kept.frames), '', 'Download']]);
+    assert.deepEqual(cells, [
+      ['1', '0', kept.ended_at, String(kept.frames), '', 'Download', 'Share'],
+    ]);
     assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Download');
     const [download] = await Promise.all([
       page.waitForEvent('download'),

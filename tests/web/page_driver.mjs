@@ -184,6 +184,18 @@ export async function startPlaying(page) {
   await screenIs(page, 'play');
 }
 
+// A game ended by F1 at once: its score is 0; `shots` F10 presses first.
+export async function playToGameOver(page, shots = 0) {
+  await startPlaying(page);
+  for (let i = 0; i < shots; ++i) {
+    await page.keyboard.press('F10');
+    await page.waitForTimeout(400);
+  }
+  await page.keyboard.press('F1');
+  await screenIs(page, 'game-over');
+  return Number(/Your score was\s+(\d+)/.exec((await rows(page))[0])[1]);
+}
+
 // In the page, at each poll: true when a torpedo fired now from `aim` meets
 // the ship on the lanes. Fired, it climbs two rows a frame from row 22, so
 // it reaches lane L after (22 - L) / 2 frames, while the ship moves on by

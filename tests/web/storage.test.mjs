@@ -242,6 +242,7 @@ test(
         'rows',
         'scores',
         'screen',
+        'shareLink',
         'showingReplay',
         'state',
         'tones',

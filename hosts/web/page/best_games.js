@@ -1,16 +1,19 @@
 // The "Best games" list beside the game: the kept games, best first, each
 // with its options and its replay to download, the whole table to export
 // as the terminal program's scores.json, and the games this page could not
-// keep, with their replays still to download.
+// keep, with their replays still to download. Each kept game can be shared
+// as a link (share_link.js).
 import { tableText } from './hall_of_fame.js';
 
 const fileDate = (endedAt) => endedAt.replace(/[^0-9]+/g, '');
 
 export class BestGames {
-  // `section` is the list's element; `games()` resolves to the kept games.
-  constructor(section, games) {
+  // `section` is the list's element; `games()` resolves to the kept games;
+  // `share(rank)` shows the link of the game at `rank`.
+  constructor(section, games, share) {
     this.section = section;
     this.games = games;
+    this.share = share;
     this.urls = [];
     this.unkept = []; // { game, why }: games of this visit that could not be kept
     this.listed = Promise.resolve();
@@ -75,6 +78,12 @@ export class BestGames {
         row.insertCell().textContent = String(value);
       }
       row.insertCell().append(this.replayLink(game, `Download the replay of rank ${rank}`));
+      const share = document.createElement('button');
+      share.type = 'button';
+      share.textContent = 'Share';
+      share.setAttribute('aria-label', `Share the game of rank ${rank} as a link`);
+      share.addEventListener('click', () => this.share(rank));
+      row.insertCell().append(share);
     });
     this.section.querySelector('#best-table').hidden = games.length === 0;
     const empty = this.section.querySelector('#best-empty');

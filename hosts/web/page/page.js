@@ -6,6 +6,7 @@
 // tones to the sound and shows the game's notices. Each game played to its
 // end goes to the hall of fame, listed as "Best games"; a replay file
 // dropped on the page or chosen is handed to the worker, which shows it.
+// Any kept game and the game just ended can be shared as a link.
 import { BestGames } from './best_games.js';
 import { createCellPainter } from './cell_painter.js';
 import { CellStore } from './cell_store.js';
@@ -13,6 +14,7 @@ import { GameClock } from './game_clock.js';
 import { localTimeText, openHallOfFame } from './hall_of_fame.js';
 import { KEY_BYTES, bytesOfKey } from './keys.js';
 import { PageState, runningState } from './page_state.js';
+import { SharePanel, gameEnded, keptGamesFrom, replayLink } from './share_link.js';
 import { COLUMNS, ROWS, ToPage, ToWorker } from './protocol.js';
 import { Sound } from './sound.js';
 
@@ -36,6 +38,7 @@ const muteButton = element('mute');
 const message = element('message');
 const bestButton = element('best-button');
 const replayFile = element('replay-file');
+const shareLastButton = element('share-last');
 // The largest file taken as a replay: hours of play, well within the module's memory.
 const LARGEST_REPLAY = 4 * 1024 * 1024;
 
@@ -124,7 +127,10 @@ function show({ changes, cursor, name, at }) {
   if (!handOver) firstPainted ??= performance.now();
   if (name !== null) {
     // A line beside the game was about the one before: a new game drops it.
-    if (name === 'play' && screenName !== 'play' && state === PageState.PLAYING) forget();
+    if (name === 'play' && screenName !== 'play' && state === PageState.PLAYING) {
+      forget();
+      shareLastButton.hidden = true;
+    }
     screenName = name;
     if (state === PageState.TITLE || state === PageState.PLAYING) setState(runningState(name));
     else setState(state);
@@ -182,9 +188,9 @@ document.addEventListener(
       return;
     }
     // The page's own controls keep their keys (Tab reaches them); Escape
-    // leaves the list of best games.
-    if (event.target instanceof Element && event.target.closest('#best')) {
-      if (event.key === 'Escape') showBest(false);
+    // leaves the list of best games, or the shared link's panel.
+    if (event.target instanceof Element && event.target.closest('#best, #share')) {
+      if (event.key === 'Escape' && event.target.closest('#best')) showBest(false);
       return;
     }
     if (state === PageState.ENDED) return;
@@ -347,7 +353,18 @@ const hallOfFame = openHallOfFame({
   localStorage: pageStorage,
   tell: (text) => tell(text),
 });
-const bestGames = new BestGames(element('best'), async () => (await hallOfFame).games());
+const keptGames = async () => (await hallOfFame).games();
+keptGamesFrom(keptGames);
+// The link's panel holds the game's clock as the list does; closed, the
+// keys go back to the list if it is open, else to the game.
+const sharePanel = new SharePanel(element('share'), {
+  hold: (held) => holdClock('share', held),
+  leave: () => (bestGames.shown ? element('best').querySelector('button, a') : canvas)?.focus(),
+});
+const bestGames = new BestGames(element('best'), keptGames, (rank) =>
+  sharePanel.open(rank, `the game of rank ${rank}`),
+);
+shareLastButton.addEventListener('click', () => sharePanel.open('last', 'the last game'));
 let offers = Promise.resolve();
 let offersSettled = 0; // games ended whose keeping is done, kept or not
 
@@ -450,8 +467,11 @@ const fromWorker = {
   [ToPage.SOUND_STOP]: ({ at }) => sound.stop(at),
   [ToPage.FATAL]: ({ text }) => reportFatal(text),
   [ToPage.ENDED]: programEnded,
-  [ToPage.KEPT]: ({ score, frames, options, replay }) =>
-    keepGame({ score, frames, options, replay }),
+  [ToPage.KEPT]: ({ score, frames, options, replay }) => {
+    keepGame({ score, frames, options, replay });
+    gameEnded({ score, frames, options, replay });
+    shareLastButton.hidden = false;
+  },
   [ToPage.SHOWING_REPLAY]: ({ showing }) => setShowingReplay(showing),
   [ToPage.TELL]: ({ text }) => tell(text),
   [ToPage.ABORT]: ({ what }) => showNotice(`korvand: ${what}`, false),
@@ -466,7 +486,7 @@ canvas.tabIndex = 0;
 canvas.focus();
 
 // For tests and assistive tools.
-const games = async () => (await hallOfFame).games();
+const games = keptGames;
 window.korvand = {
   rows: () => Array.from({ length: ROWS }, (_, i) => cells.rowText(i + 1)),
   cell: (row, col) => cells.cell(row, col),
@@ -480,6 +500,9 @@ window.korvand = {
   replay: async (rank) => (await games())[rank - 1]?.replay ?? null,
   // Whether a replay is being shown.
   showingReplay: () => state === PageState.SHOWING_REPLAY,
+  // A promise of the link of the kept game at `rank` (from 1), or of the
+  // game just ended for 'last'; null when there is none.
+  shareLink: (which) => replayLink(which),
 };
 // Timing probes, for the suite and the benchmarks: with ?probe only.
 if (probing) {
