@@ -1,5 +1,7 @@
 #include "board/http_server.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -8,6 +10,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "board/threads.h"
 
 namespace korvand::board {
 
@@ -18,17 +22,56 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// What the server shares with its connections.
+// Threads of one kind, named so that `top -H` and a profile tell them apart.
+class Pool {
+ public:
+  Pool(const char* name, unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) {
+      threads_.emplace_back([this] { context_.run(); });
+      pthread_setname_np(threads_.back().native_handle(), name);
+    }
+  }
+  ~Pool() { Stop(); }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  asio::io_context& context() { return context_; }
+  void Stop() {
+    work_.reset();
+    context_.stop();
+    for (std::thread& thread : threads_)
+      if (thread.joinable())
+        thread.join();
+  }
+
+ private:
+  asio::io_context context_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_{
+      context_.get_executor()};
+  std::vector<std::thread> threads_;
+};
+
+// What the server shares with its connections: the re-simulations (CPU
+// work) on threads of their own, one a core, and what waits on the
+// database on threads beside them, so that a re-simulation's thread never
+// idles while a commit is on its way to disk, and a queue of submissions
+// never holds up a read of the board.
 struct Shared {
   Service& service;
   Settings settings;
-  asio::thread_pool resimulations;
-  asio::thread_pool quick;
+  // Before the pools: the sessions a pool still holds count down on leaving.
   std::atomic<std::int64_t> connections{0};
   std::atomic<std::int64_t> queued{0};
+  Pool resimulations;
+  Pool keeps;
+  Pool reads;
 
-  Shared(Service& s, const Settings& settings, unsigned workers)
-      : service(s), settings(settings), resimulations(workers), quick(4) {}
+  Shared(Service& s, const Settings& settings, const Threads& threads)
+      : service(s),
+        settings(settings),
+        resimulations("kvb-resimulate", threads.resimulations),
+        keeps("kvb-keep", threads.keeps),
+        reads("kvb-read", threads.reads) {}
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -94,14 +137,21 @@ class Session : public std::enable_shared_from_this<Session> {
                                            "too many submissions are waiting; try again soon"),
                     keep_alive);
       }
-      asio::post(shared_.resimulations, [self = shared_from_this(), request, keep_alive] {
-        Response response = self->shared_.service.Handle(request);
-        --self->shared_.queued;
-        self->Reply(std::move(response), keep_alive);
+      asio::post(shared_.resimulations.context(), [self = shared_from_this(), request, keep_alive] {
+        Service::Step step = self->shared_.service.Begin(request);
+        if (step.answer) {
+          --self->shared_.queued;
+          return self->Reply(std::move(*step.answer), keep_alive);
+        }
+        asio::post(self->shared_.keeps.context(), [self, rest = std::move(step.rest), keep_alive] {
+          Response response = rest();
+          --self->shared_.queued;
+          self->Reply(std::move(response), keep_alive);
+        });
       });
       return;
     }
-    asio::post(shared_.quick, [self = shared_from_this(), request, keep_alive] {
+    asio::post(shared_.reads.context(), [self = shared_from_this(), request, keep_alive] {
       self->Reply(self->shared_.service.Handle(request), keep_alive);
     });
   }
@@ -175,12 +225,6 @@ class Session : public std::enable_shared_from_this<Session> {
   static constexpr std::chrono::seconds kLinger{5};
 };
 
-unsigned WorkersFor(const Settings& settings) {
-  if (settings.workers > 0)
-    return static_cast<unsigned>(settings.workers);
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
 }  // namespace
 
 struct HttpServer::Impl {
@@ -189,8 +233,10 @@ struct HttpServer::Impl {
   Shared shared;
   asio::signal_set signals{io, SIGINT, SIGTERM};
 
-  Impl(Service& service, const Settings& settings)
-      : shared(service, settings, WorkersFor(settings)) {}
+  Threads threads;
+
+  Impl(Service& service, const Settings& settings, const Threads& threads)
+      : shared(service, settings, threads), threads(threads) {}
 
   void Accept() {
     acceptor.async_accept(asio::make_strand(io),
@@ -212,7 +258,7 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(Service& service, const Settings& settings, const std::string& address,
                        std::uint16_t port)
-    : impl_(std::make_unique<Impl>(service, settings)) {
+    : impl_(std::make_unique<Impl>(service, settings, ThreadsFor(settings, UsableCores()))) {
   beast::error_code error;
   const auto ip = asio::ip::make_address(address, error);
   if (error)
@@ -247,14 +293,19 @@ void HttpServer::Run() {
     impl_->io.stop();
   });
   impl_->Accept();
-  // Two threads for the connections: reading and writing only, never a re-simulation.
-  std::thread second([this] { impl_->io.run(); });
+  // The connections' own threads, this one among them: reading and writing
+  // only, never a re-simulation.
+  std::vector<std::thread> more;
+  for (unsigned i = 1; i < impl_->threads.connections; ++i) {
+    more.emplace_back([this] { impl_->io.run(); });
+    pthread_setname_np(more.back().native_handle(), "kvb-connections");
+  }
   impl_->io.run();
-  second.join();
-  impl_->shared.resimulations.stop();
-  impl_->shared.quick.stop();
-  impl_->shared.resimulations.join();
-  impl_->shared.quick.join();
+  for (std::thread& thread : more)
+    thread.join();
+  impl_->shared.resimulations.Stop();
+  impl_->shared.keeps.Stop();
+  impl_->shared.reads.Stop();
 }
 
 }  // namespace korvand::board

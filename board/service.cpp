@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -178,10 +179,11 @@ Response Service::Refuse(const Request& request, int status, const std::string& 
   return response;
 }
 
-Response Service::Handle(const Request& request) {
+template <class Work>
+Response Service::Answer(const Request& request, Work work) {
   Response response;
   try {
-    response = Route(request);
+    response = work();
   } catch (const StoreUnavailable& failure) {
     // The database's own message: it holds no bound value, so no token.
     std::fprintf(stderr, "korvand-board: %s\n", failure.what());
@@ -189,6 +191,29 @@ Response Service::Handle(const Request& request) {
   }
   AddCommonHeaders(request, response);
   return response;
+}
+
+Response Service::Handle(const Request& request) {
+  return Answer(request, [&] { return Route(request); });
+}
+
+Service::Step Service::Begin(const Request& request) {
+  if (request.method != "POST" ||
+      request.target.substr(0, request.target.find('?')) != "/api/games")
+    return {.answer = Handle(request), .rest = {}};
+  // The re-simulation asks nothing of the database.
+  auto first = Resimulate(request);
+  if (auto* answer = std::get_if<Response>(&first)) {
+    AddCommonHeaders(request, *answer);
+    return {.answer = std::move(*answer), .rest = {}};
+  }
+  auto done = std::make_shared<const Resimulated>(std::get<Resimulated>(std::move(first)));
+  // The answer's headers need the origin only, not the body again.
+  Request asked;
+  asked.origin = request.origin;
+  return {.answer = std::nullopt, .rest = [this, done, asked = std::move(asked)] {
+            return Answer(asked, [&] { return KeepGames(*done); });
+          }};
 }
 
 Response Service::Route(const Request& request) {
@@ -280,6 +305,13 @@ Response Service::AnnounceRun(const Request& request) {
 }
 
 Response Service::SubmitGames(const Request& request) {
+  auto checked = Resimulate(request);
+  if (auto* answer = std::get_if<Response>(&checked))
+    return std::move(*answer);
+  return KeepGames(std::get<Resimulated>(checked));
+}
+
+std::variant<Response, Service::Resimulated> Service::Resimulate(const Request& request) {
   const Micros now = NowUtc();
   if (!submissions_.Allow(ClientAddress(request), now))
     return Error(429, "too_many",
@@ -308,10 +340,10 @@ Response Service::SubmitGames(const Request& request) {
   if (!checked)
     return Error(400, "bad_name", "a name is 1 to 16 letters, digits, blanks, '-', '_' or '.'");
 
-  const RunCheck check = CheckRun(replay->get_ref<const std::string&>(),
-                                  {.max_games = settings_.max_games_per_run,
-                                   .max_frames = settings_.max_frames_per_game,
-                                   .max_milliseconds = settings_.max_resimulation_ms});
+  RunCheck check = CheckRun(replay->get_ref<const std::string&>(),
+                            {.max_games = settings_.max_games_per_run,
+                             .max_frames = settings_.max_frames_per_game,
+                             .max_milliseconds = settings_.max_resimulation_ms});
   switch (check.verdict) {
     case Verdict::kAccepted:
       break;
@@ -331,13 +363,25 @@ Response Service::SubmitGames(const Request& request) {
       return Error(422, "too_long", check.detail);
   }
 
-  Submission submission;
+  Resimulated done;
+  done.now = now;
+  done.name = *checked;
+  done.games = std::move(check.games);
   if (run && run->is_string())
-    submission.run = run->get<std::string>();
-  submission.name_shown = checked->shown;
-  submission.name_key = checked->key;
+    done.run = run->get<std::string>();
   if (token && token->is_string())
-    submission.token_hash = Sha256Hex(token->get_ref<const std::string&>());
+    done.token = token->get<std::string>();
+  return done;
+}
+
+Response Service::KeepGames(const Resimulated& done) {
+  const Micros now = done.now;
+  Submission submission;
+  submission.run = done.run;
+  submission.name_shown = done.name.shown;
+  submission.name_key = done.name.key;
+  if (done.token)
+    submission.token_hash = Sha256Hex(*done.token);
   const std::string new_token = RandomId();
   submission.new_token_hash = Sha256Hex(new_token);
   submission.kept_at = now;
@@ -348,7 +392,7 @@ Response Service::SubmitGames(const Request& request) {
       const Micros waited = now - *at;
       if (waited >= 0 && waited <= settings_.announcement_hours * 3'600'000'000) {
         double played = 0;
-        for (const CheckedGame& game : check.games)
+        for (const CheckedGame& game : done.games)
           played += static_cast<double>(game.frames) / game.frames_per_second;
         const double least = played * (100 - settings_.pace_tolerance_percent) / 100.0;
         if (static_cast<double>(waited) / 1e6 < least)
@@ -360,8 +404,8 @@ Response Service::SubmitGames(const Request& request) {
       }
     }
   }
-  for (std::size_t i = 0; i < check.games.size(); ++i) {
-    const CheckedGame& game = check.games[i];
+  for (std::size_t i = 0; i < done.games.size(); ++i) {
+    const CheckedGame& game = done.games[i];
     submission.games.push_back({.id = RandomId(),
                                 .digest = Sha256Hex(game.start_and_keys),
                                 .game = static_cast<int>(i + 1),
@@ -390,8 +434,8 @@ Response Service::SubmitGames(const Request& request) {
     one["rank"] = entry.rank > 0 ? json(entry.rank) : json(nullptr);
     games.push_back(one);
   }
-  return Json(
-      201, {{"kept", games}, {"token", kept.name_is_new ? new_token : token->get<std::string>()}});
+  return Json(201,
+              {{"kept", games}, {"token", kept.name_is_new ? new_token : done.token.value_or("")}});
 }
 
 Response Service::BoardOf(const std::string& query) {

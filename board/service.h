@@ -3,11 +3,16 @@
 // and writes back what this gives.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "board/names.h"
 #include "board/rate_limit.h"
+#include "board/run_check.h"
 #include "board/settings.h"
 #include "board/store.h"
 
@@ -44,6 +49,15 @@ class Service {
 
   [[nodiscard]] Response Handle(const Request& request);
 
+  // A request in two steps, for the server to run each on a pool of its
+  // own: a submission's re-simulation (CPU work) here, and `rest`, what it
+  // asks of the database, after; any other request is answered whole here.
+  struct Step {
+    std::optional<Response> answer;
+    std::function<Response()> rest;  // when there is no answer yet
+  };
+  [[nodiscard]] Step Begin(const Request& request);
+
   // What a request over a limit of the reading gets (413, 431, ...), with
   // the headers every answer carries.
   [[nodiscard]] Response Refuse(const Request& request, int status, const std::string& code,
@@ -53,7 +67,19 @@ class Service {
   Response Route(const Request& request);
   Response Health();
   Response AnnounceRun(const Request& request);
+  // What a submission's re-simulation leaves for the database's part.
+  struct Resimulated {
+    Micros now = 0;
+    std::optional<std::string> run;
+    Name name;
+    std::optional<std::string> token;
+    std::vector<CheckedGame> games;
+  };
+  template <class Work>
+  Response Answer(const Request& request, Work work);
   Response SubmitGames(const Request& request);
+  std::variant<Response, Resimulated> Resimulate(const Request& request);
+  Response KeepGames(const Resimulated& done);
   Response BoardOf(const std::string& query);
   Response GameEntry(const std::string& id);
   Response GameReplay(const std::string& id);

@@ -23,6 +23,7 @@ class BoardProcess {
   void Kill();  // SIGKILL, then reaped
   void Stop();  // SIGTERM, then reaped
   [[nodiscard]] std::uint16_t port() const { return port_; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
   [[nodiscard]] const std::string& error() const { return error_; }
 
  private:
