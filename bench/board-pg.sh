@@ -12,12 +12,26 @@
 # takes the link down for 10 s under load; nothing of it is in the
 # machine's own network.
 #   CLIENTS=200 GAMES=10000 REPEAT=5
+# The cores, as taskset takes them: four for the servers (the first for one
+# core, the first two for two, all four for four, the first and last two
+# for two servers side by side), PostgreSQL's and the load driver's apart
+# from them and from each other; each figure says how much of its cores
+# each used, and the load average of the machine around it.
+#   SERVER_CORES=2,3,4,5 PG_CORES=6-9 LOAD_CORES=10-14
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
 CLIENTS=${CLIENTS:-200}
 GAMES=${GAMES:-10000}
 REPEAT=${REPEAT:-5}
+SERVER_CORES=${SERVER_CORES:-2,3,4,5}
+PG_CORES=${PG_CORES:-6-9}
+LOAD_CORES=${LOAD_CORES:-10-14}
+IFS=, read -r -a core <<<"$SERVER_CORES"
+if [[ ${#core[@]} -ne 4 ]]; then
+  echo "board-pg: SERVER_CORES names four cores, as 2,3,4,5" >&2
+  exit 2
+fi
 bin=$(pg_config --bindir)
 build=build-bench-board
 
@@ -56,8 +70,7 @@ unix_socket_directories = '$scratch'
 max_connections = 200
 shared_buffers = 512MB
 CONF
-pg_cores=6-9
-start_pg() { as_owner taskset -c $pg_cores "$bin/pg_ctl" -D "$scratch/data" -l "$scratch/pg.log" -w start >/dev/null; }
+start_pg() { as_owner taskset -c "$PG_CORES" "$bin/pg_ctl" -D "$scratch/data" -l "$scratch/pg.log" -w start >/dev/null; }
 stop_pg() { as_owner "$bin/pg_ctl" -D "$scratch/data" -m fast -w stop >/dev/null; }
 start_pg
 as_owner "$bin/psql" -h "$scratch" -p "$port" -U board -d postgres -qc "CREATE DATABASE board" >/dev/null
@@ -82,8 +95,44 @@ stop_servers() {
   servers=()
 }
 load() { # PORTS [REPEAT]: the driver's JSON lines
-  "${in_a[@]}" taskset -c 10-14 "$build/bench/board/board_load" --ports "$1" --clients "$CLIENTS" \
-    --games "$GAMES" --repeat "${2:-$REPEAT}" --reset "$uri" --ids "$scratch/ids"
+  "${in_a[@]}" taskset -c "$LOAD_CORES" "$build/bench/board/board_load" --ports "$1" \
+    --clients "$CLIENTS" --games "$GAMES" --repeat "${2:-$REPEAT}" --reset "$uri" --ids "$scratch/ids"
+}
+# CPU seconds used so far by the processes given (user and system, their
+# threads and reaped children included).
+cpu_of() {
+  local ticks=0 pid
+  for pid in "$@"; do
+    [[ -r /proc/$pid/stat ]] || continue
+    ticks=$((ticks + $(sed 's/.*) //' "/proc/$pid/stat" | awk '{print $12 + $13 + $14 + $15}')))
+  done
+  echo "$ticks"
+}
+# The postmaster and its backends, whose CPU it gathers as it reaps them.
+pg_pids() {
+  local postmaster
+  postmaster=$(head -1 "$scratch/data/postmaster.pid")
+  echo "$postmaster"
+  pgrep -P "$postmaster" || true
+}
+# The same figure, REPEAT times, with where the CPU went: a core that is
+# busy beside the servers' (PostgreSQL, the driver, others' work) shows as a
+# server using less than its cores.
+measured() { # LABEL PORTS CORES-COUNT
+  local before_servers before_pg began loads
+  before_servers=$(cpu_of "${servers[@]}")
+  before_pg=$(cpu_of $(pg_pids))
+  began=$(date +%s.%N)
+  loads=$(cut -d' ' -f1 /proc/loadavg)
+  load "$2" | tee -a "$scratch/all.json" >"$scratch/figure.json"
+  local seconds hz
+  seconds=$(awk -v a="$began" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')
+  hz=$(getconf CLK_TCK)
+  summary "$1" <"$scratch/figure.json"
+  awk -v s="$(($(cpu_of "${servers[@]}") - before_servers))" \
+    -v p="$(($(cpu_of $(pg_pids)) - before_pg))" -v t="$seconds" -v hz="$hz" -v n="$3" \
+    -v l0="$loads" -v l1="$(cut -d' ' -f1 /proc/loadavg)" -v go="$(field seconds <"$scratch/figure.json" | paste -sd+ | bc)" \
+    'BEGIN {printf "  busy: servers %.2f of %d cores, PostgreSQL %.2f cores (over %.0f s of load in %.0f s); load average %s then %s\n", s / hz / go, n, p / hz / go, go, t, l0, l1}'
 }
 field() { grep -o "\"$1\": [0-9.]*" | awk '{print $2}'; }
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
@@ -109,17 +158,19 @@ integrity() {
 }
 
 if [[ $what == scaling || $what == all ]]; then
-  echo "== $CLIENTS clients, $GAMES games, median of $REPEAT; PostgreSQL on cores $pg_cores =="
-  for config in "one server, 1 core|2" "one server, 2 cores|2-3" "one server, 4 cores|2-5"; do
-    label=${config%%|*}
-    start_server "${config##*|}" 18461
-    load 18461 | tee -a "$scratch/all.json" | summary "$label"
+  echo "== $CLIENTS clients, $GAMES games, median of $REPEAT =="
+  echo "   servers on $SERVER_CORES, PostgreSQL on $PG_CORES, the driver on $LOAD_CORES"
+  for config in "one server, 1 core|${core[0]}|1" "one server, 2 cores|${core[0]},${core[1]}|2" \
+    "one server, 4 cores|$SERVER_CORES|4"; do
+    IFS='|' read -r label cores count <<<"$config"
+    start_server "$cores" 18461
+    measured "$label" 18461 "$count"
     integrity
     stop_servers
   done
-  start_server 2-3 18461
-  start_server 4-5 18462
-  load 18461,18462 | summary "two servers, 2 cores each"
+  start_server "${core[0]},${core[1]}" 18461
+  start_server "${core[2]},${core[3]}" 18462
+  measured "two servers, 2 cores each" 18461,18462 4
   integrity
   stop_servers
 fi
@@ -128,8 +179,8 @@ fi
 fault() {
   local name=$1
   shift
-  start_server 2-3 18461
-  start_server 4-5 18462
+  start_server "${core[0]},${core[1]}" 18461
+  start_server "${core[2]},${core[3]}" 18462
   load 18461,18462 1 >"$scratch/fault.json" 2>"$scratch/driver.log" &
   local driver=$!
   until grep -q "board_load: sending" "$scratch/driver.log"; do sleep 0.2; done
@@ -150,7 +201,7 @@ if [[ $what == faults || $what == all ]]; then
     kill -9 "${servers[0]}"
     sleep 1
     servers=("${servers[@]:1}")
-    start_server 2-3 18461
+    start_server "${core[0]},${core[1]}" 18461
   }
   pg_down() {
     stop_pg
@@ -163,7 +214,7 @@ fi
 
 if [[ $what == query || $what == all ]]; then
   echo "== a board query with 1 000 000 games kept =="
-  start_server 2-3 18461
+  start_server "${core[0]},${core[1]}" 18461
   sql "TRUNCATE games, names, runs" >/dev/null
   sql "INSERT INTO names VALUES ('bulk', 'bulk', 'x')" >/dev/null
   # Scores in steps of 100 as the game gives them, a tenth at 20 frames a
