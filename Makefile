@@ -77,9 +77,10 @@ bench:
 # make serve-web  serves that site on http://127.0.0.1:8080/ for a local try
 # make web-test   runs the page's tests in headless Chromium (also a ctest
 #                 test labelled web, which make test runs once the site is built)
-# Debian's emcc finds its acorn only through NODE_PATH; npm comes with Node
-# where Node is not Debian's own.
-WEB_PACKAGES := emscripten chromium $(if $(shell command -v npm),,npm)
+# Debian's emcc finds its acorn only through NODE_PATH; rsvg-convert
+# (librsvg2-bin) draws the installed page's icons; npm comes with Node where
+# Node is not Debian's own.
+WEB_PACKAGES := emscripten chromium librsvg2-bin $(if $(shell command -v npm),,npm)
 
 web:
 	@$(ENSURE) $(WEB_PACKAGES)

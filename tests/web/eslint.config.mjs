@@ -15,6 +15,10 @@ export default [
     languageOptions: { globals: { ...globals.worker } },
   },
   {
+    files: ['hosts/web/page/service_worker.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.serviceworker } },
+  },
+  {
     files: ['hosts/web/page/sound_worklet.js'],
     languageOptions: {
       sourceType: 'script',

@@ -22,6 +22,18 @@ export async function waitFor(page, what, state, arg, { polling, timeout = PATIE
   }
 }
 
+// As waitFor, for a state only a promise tells (the page's caches, its
+// service worker): `state` is run anew every 100 ms until it resolves truthy.
+export async function waitForAnswer(page, what, state, arg, { timeout = PATIENCE } = {}) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const answer = await page.evaluate(state, arg);
+    if (answer) return answer;
+    if (Date.now() >= until) throw new Error(`waited ${timeout / 1000} s for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
 // Waits until the page has had no new picture for `quietMillis`: whatever
 // was on its way has arrived. For the states the page cannot tell, such as
 // a held game clock.

@@ -5,6 +5,7 @@ import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { extname, join, normalize, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -17,18 +18,38 @@ const TYPES = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
-export async function serveSite() {
+// `dir` the folder served; `gzip` sends every file compressed, as a host
+// that compresses on the fly does, so its length is not known beforehand;
+// `seen` is called with the path of each request; while `cut` says so, the
+// server drops every connection at once, as a network that is down.
+export async function serveSite({
+  dir = siteDir,
+  gzip = false,
+  seen = () => {},
+  cut = () => false,
+} = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    const file = join(siteDir, path === '/' ? 'index.html' : path);
+    seen(path);
+    if (cut()) {
+      request.socket.destroy();
+      return;
+    }
+    const file = join(dir, path === '/' ? 'index.html' : path);
     try {
       const body = await readFile(file);
-      response.writeHead(200, {
-        'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
-      });
-      response.end(body);
+      const type = TYPES[extname(file)] ?? 'application/octet-stream';
+      if (gzip) {
+        response.writeHead(200, { 'Content-Type': type, 'Content-Encoding': 'gzip' });
+        response.end(gzipSync(body));
+      } else {
+        response.writeHead(200, { 'Content-Type': type, 'Content-Length': body.length });
+        response.end(body);
+      }
     } catch {
       response.writeHead(404).end();
     }

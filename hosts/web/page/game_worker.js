@@ -19,6 +19,11 @@ let wakeModule = null;
 let waitTimer = null;
 let resume = null; // wakes the module from a notice: the fatal report or the end
 let offeredReplay = null; // a replay file the player handed over: { name, bytes }
+// korvand.wasm as the page fetched it, or null where the page could not.
+let takeModuleBytes;
+const moduleBytes = new Promise((resolve) => {
+  takeModuleBytes = resolve;
+});
 
 // The page's clock, read here: the worker's own starts at another origin.
 const pageMillis = () => performance.timeOrigin + performance.now() - pageOrigin;
@@ -93,6 +98,25 @@ const bridge = {
   query: () => query,
 };
 
+// The module made from the bytes the page fetched (its loading line counts
+// them), or from a fetch of its own where the page had none.
+function instantiateWasm(imports, receiveInstance) {
+  moduleBytes
+    .then((bytes) =>
+      bytes
+        ? WebAssembly.instantiate(bytes, imports)
+        : fetch(new URL('korvand.wasm', import.meta.url)).then((response) => {
+            if (!response.ok) throw new Error(`korvand.wasm answered ${response.status}`);
+            return WebAssembly.instantiateStreaming(response, imports);
+          }),
+    )
+    .then(
+      ({ instance, module }) => receiveInstance(instance, module),
+      (error) => postMessage({ type: ToPage.LOAD_FAILED, why: error.message ?? String(error) }),
+    );
+  return {};
+}
+
 function receive(message) {
   switch (message.type) {
     case ToWorker.START:
@@ -110,7 +134,11 @@ function receive(message) {
       createKorvand({
         page: bridge,
         onAbort: (what) => postMessage({ type: ToPage.ABORT, what: String(what) }),
+        instantiateWasm,
       });
+      break;
+    case ToWorker.MODULE_BYTES:
+      takeModuleBytes(message.bytes);
       break;
     case ToWorker.RESIZE:
       painter.resize(message.cellWidth, message.cellHeight);

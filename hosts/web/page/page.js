@@ -13,6 +13,7 @@ import { CellStore } from './cell_store.js';
 import { GameClock } from './game_clock.js';
 import { localTimeText, openHallOfFame } from './hall_of_fame.js';
 import { KEY_BYTES, bytesOfKey } from './keys.js';
+import { game, loaded, loadFailed } from './loading.js';
 import { PageState, runningState } from './page_state.js';
 import { SharePanel, gameEnded, keptGamesFrom, replayLink } from './share_link.js';
 import { COLUMNS, ROWS, ToPage, ToWorker } from './protocol.js';
@@ -55,9 +56,8 @@ const tones = [];
 const shows = [];
 let firstPainted = null; // the page time when the first picture was drawn
 
-// The worker draws on the canvas where it can be handed over to it; else
-// the page draws each picture itself.
-const game = new Worker('game_worker.js', { type: 'module' });
+// The worker (started by loading.js) draws on the canvas where it can be
+// handed over to it; else the page draws each picture itself.
 const send = (type, fields = {}, transfer = []) => game.postMessage({ type, ...fields }, transfer);
 const handOver = typeof canvas.transferControlToOffscreen === 'function';
 const offscreen = handOver ? canvas.transferControlToOffscreen() : null;
@@ -125,6 +125,7 @@ function show({ changes, cursor, name, at }) {
     spokenChanged = changes[k] < 2 * COLUMNS;
   painter.update(changes, cursor);
   if (!handOver) firstPainted ??= performance.now();
+  loaded();
   if (name !== null) {
     // A line beside the game was about the one before: a new game drops it.
     if (name === 'play' && screenName !== 'play' && state === PageState.PLAYING) {
@@ -475,6 +476,7 @@ const fromWorker = {
   [ToPage.SHOWING_REPLAY]: ({ showing }) => setShowingReplay(showing),
   [ToPage.TELL]: ({ text }) => tell(text),
   [ToPage.ABORT]: ({ what }) => showNotice(`korvand: ${what}`, false),
+  [ToPage.LOAD_FAILED]: ({ why }) => loadFailed(why),
 };
 game.onmessage = ({ data }) => fromWorker[data.type]?.(data);
 game.onerror = (event) => showNotice(`korvand: the game stopped: ${event.message}`, false);

@@ -19,6 +19,7 @@ export const CHANGED_INDEX_BYTES = 2;
 // The page to the worker.
 export const ToWorker = Object.freeze({
   START: 'start', // { canvas, query, clock }: the canvas handed over or null
+  MODULE_BYTES: 'module-bytes', // { bytes }: korvand.wasm as the page fetched it, or null
   RESIZE: 'resize', // { cellWidth, cellHeight } in device pixels
   KEY: 'key', // { text }: the bytes a terminal sends for one key
   CLOCK: 'clock', // { clock }: the game clock's state after the tab hid or showed
@@ -39,6 +40,7 @@ export const ToPage = Object.freeze({
   SHOWING_REPLAY: 'showing-replay', // { showing }
   TELL: 'tell', // { text }: a line for the player
   ABORT: 'abort', // { what }: the module failed
+  LOAD_FAILED: 'load-failed', // { why }: the module could not be made
 });
 
 // A picture's changed cells go from the worker to the page as three numbers
