@@ -4,7 +4,7 @@
 // module that cannot be had is told of.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, rm, stat } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { serveSite, launchBrowser, siteBuilt, siteDir } from './site_server.mjs';
@@ -148,4 +148,25 @@ test('a module that cannot be had is told of on the loading line', { skip }, asy
     'The game could not be loaded: korvand.wasm answered 404',
   );
   assert.equal(await page.isVisible('#loading'), true);
+});
+
+// Every module the page's scripts import, at any depth, is asked for by the
+// page itself at once; one left out would be fetched only when the module
+// importing it has come, a round trip later.
+test('the page asks at once for every module of its scripts', { skip }, async () => {
+  const html = await readFile(join(siteDir, 'index.html'), 'utf8');
+  const preloaded = new Set(
+    [...html.matchAll(/<link rel="modulepreload" href="([^"]+)">/g)].map((match) => match[1]),
+  );
+  const scripts = [...html.matchAll(/<script type="module" src="([^"]+)">/g)].map((m) => m[1]);
+  const graph = new Set();
+  const visit = async (name) => {
+    if (graph.has(name)) return;
+    graph.add(name);
+    const text = await readFile(join(siteDir, name), 'utf8');
+    for (const [, imported] of text.matchAll(/^import [^;]*? from '\.\/([^']+)';/gms))
+      await visit(imported);
+  };
+  for (const script of scripts) await visit(script);
+  assert.deepEqual([...preloaded].sort(), [...graph].sort());
 });
