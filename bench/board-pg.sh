@@ -215,7 +215,7 @@ fi
 if [[ $what == query || $what == all ]]; then
   echo "== a board query with 1 000 000 games kept =="
   start_server "${core[0]},${core[1]}" 18461
-  sql "TRUNCATE games, names, runs" >/dev/null
+  sql "TRUNCATE games, names, runs, score_counts, tie_counts" >/dev/null
   sql "INSERT INTO names VALUES ('bulk', 'bulk', 'x')" >/dev/null
   # Scores in steps of 100 as the game gives them, a tenth at 20 frames a
   # second, accepted over the last 30 days.
@@ -224,7 +224,9 @@ if [[ $what == query || $what == all ]]; then
               CASE WHEN i % 10 = 0 THEN 20 ELSE 10 END,
               (EXTRACT(EPOCH FROM now()) * 1000000)::bigint - (random() * 30 * 86400e6)::bigint,
               0, 'x' FROM generate_series(1, 1000000) AS i" >/dev/null
-  sql "ANALYZE" >/dev/null
+  # The counts that ranks are summed from, made from the games written here.
+  "$build/korvand-board" --db "$uri" admin recount >/dev/null
+  sql "VACUUM ANALYZE" >/dev/null
   for period in all week day; do
     since=$(case $period in all) echo "-9223372036854775808" ;; *) sql "SELECT (EXTRACT(EPOCH FROM date_trunc('$period', now())) * 1000000)::bigint" ;; esac)
     echo "-- EXPLAIN ANALYZE, period=$period:"
@@ -232,11 +234,38 @@ if [[ $what == query || $what == all ]]; then
          g.announced, g.run, g.game, g.seq FROM games g JOIN names n ON n.name_key = g.name_key
          WHERE g.fps = 10 AND g.hidden = 0 AND g.kept_at >= $since ORDER BY g.score DESC, g.seq
          LIMIT 10" | sed 's/^/   /'
-    for _ in $(seq 1000); do
-      curl -s -o /dev/null -w '%{time_total}\n' \
-        "http://127.0.0.1:18461/api/board?period=$period&limit=10&name=bulk"
-    done | awk '{print $1 * 1000}' | sort -n |
-      awk -v p="$period" '{v[NR]=$1} END {printf "GET /api/board?period=%s&name=...: p50 %.2f ms, p99 %.2f ms over %d\n", p, v[int(NR*0.5)], v[int(NR*0.99)], NR}'
+    # The rank of a game in the middle of the period, given a name of its
+    # own: the counts summed, its ties counted.
+    read -r mid_seq mid_score < <(sql "SELECT seq, score FROM games WHERE fps = 10
+      AND kept_at >= $since ORDER BY score DESC, seq
+      OFFSET (SELECT COUNT(*) / 2 FROM games WHERE fps = 10 AND kept_at >= $since) LIMIT 1" |
+      tr '|' ' ')
+    sql "INSERT INTO names VALUES ('middle $period', 'middle $period', 'x');
+         UPDATE games SET name_key = 'middle $period' WHERE seq = $mid_seq" >/dev/null
+    echo "-- EXPLAIN ANALYZE of the rank of that game (score $mid_score), period=$period:"
+    if [[ $period == all ]]; then
+      sql "EXPLAIN (ANALYZE, COSTS OFF) SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts
+           WHERE fps = 10 AND period = 0 AND since = 0 AND score > $mid_score)
+           + (SELECT COALESCE(SUM(n), 0) FROM tie_counts WHERE fps = 10 AND score = $mid_score
+              AND block < $mid_seq / 4096)
+           + (SELECT COUNT(*) FROM games WHERE fps = 10 AND hidden = 0 AND score = $mid_score
+              AND seq >= $mid_seq / 4096 * 4096 AND seq < $mid_seq)" | sed 's/^/   /'
+    else
+      code=$([[ $period == week ]] && echo 1 || echo 2)
+      sql "EXPLAIN (ANALYZE, COSTS OFF) SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts
+           WHERE fps = 10 AND period = $code AND since >= $since AND score > $mid_score)
+           + (SELECT COUNT(*) FROM games WHERE fps = 10 AND hidden = 0 AND score = $mid_score
+              AND seq < $mid_seq AND +kept_at >= $since AND seq >= (SELECT
+              COALESCE(MIN(first_seq), $mid_seq) FROM score_counts WHERE fps = 10
+              AND period = $code AND since >= $since AND score = $mid_score))" | sed 's/^/   /'
+    fi
+    for name in bulk middle%20$period; do
+      for _ in $(seq 1000); do
+        curl -s -o /dev/null -w '%{time_total}\n' \
+          "http://127.0.0.1:18461/api/board?period=$period&limit=10&name=$name"
+      done | awk '{print $1 * 1000}' | sort -n |
+        awk -v p="$period" -v n="$name" '{v[NR]=$1} END {printf "GET /api/board?period=%s&name=%s: p50 %.2f ms, p99 %.2f ms over %d\n", p, n, v[int(NR*0.5)], v[int(NR*0.99)], NR}'
+    done
   done
   stop_servers
 fi

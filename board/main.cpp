@@ -33,7 +33,8 @@ constexpr const char* kUsageText =
     "                     [--site DIR]\n"
     "                     [--allow-origin ORIGIN]... [--trust-proxy ADDR]... [--set "
     "NAME=VALUE]...\n"
-    "       korvand-board [--db DATABASE] admin hide ID | free-name NAME | list-names\n"
+    "       korvand-board [--db DATABASE] admin hide ID | free-name NAME | list-names |\n"
+    "                     recount\n"
     "       korvand-board --settings | --help\n";
 
 struct Options {
@@ -131,7 +132,7 @@ int Parse(int argc, char** argv, Options& options) {
     } else if (arg == "admin") {
       options.admin.assign(args.begin() + static_cast<long>(i) + 1, args.end());
       if (options.admin.empty())
-        return Usage("admin takes hide ID, free-name NAME or list-names");
+        return Usage("admin takes hide ID, free-name NAME, list-names or recount");
       return 0;
     } else {
       return Usage("unknown option '" + arg + "'");
@@ -145,6 +146,11 @@ int Admin(korvand::board::Store& store, const std::vector<std::string>& command)
   if (what == "list-names" && command.size() == 1) {
     for (const auto& listing : store.ListNames())
       std::printf("%s\t%ld\n", listing.name.c_str(), listing.games);
+    return 0;
+  }
+  if (what == "recount" && command.size() == 1) {
+    store.Recount();
+    std::printf("recounted\n");
     return 0;
   }
   if (what == "hide" && command.size() == 2) {
@@ -166,7 +172,7 @@ int Admin(korvand::board::Store& store, const std::vector<std::string>& command)
     std::printf("freed: %s\n", name->shown.c_str());
     return 0;
   }
-  return Usage("admin takes hide ID, free-name NAME or list-names");
+  return Usage("admin takes hide ID, free-name NAME, list-names or recount");
 }
 
 #ifdef KORVAND_BOARD_POSTGRES

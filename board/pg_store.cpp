@@ -64,7 +64,8 @@ void ReplaceOnce(std::string& text, const std::string& from, const std::string& 
 }
 
 // Each version's statements, in order; version 1 is SQLite's schema, its
-// row number an identity column and every object made exactly once.
+// row number an identity column and every object made exactly once;
+// version 2 the counts of ranks, made from the games kept.
 std::vector<std::vector<std::string>> Migrations() {
   std::vector<std::string> first;
   for (const char* statement : sql::kSchema) {
@@ -74,7 +75,16 @@ std::vector<std::vector<std::string>> Migrations() {
                 "seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     first.push_back(text);
   }
-  return {first};
+  std::vector<std::string> counts;
+  for (const char* statement : sql::kSchemaCounts) {
+    std::string text = statement;
+    ReplaceOnce(text, " WITHOUT ROWID", "");
+    counts.push_back(text);
+  }
+  for (const char* statement : sql::kRecount)
+    counts.emplace_back(statement);
+  static_assert(sql::kSchemaVersion == 2, "a migration for each version");
+  return {first, counts};
 }
 
 using Parameters = std::vector<std::optional<std::string>>;
@@ -313,6 +323,17 @@ class PostgresStore final : public Store {
 
   std::vector<NameListing> ListNames() override {
     return Transact([&](Connection&, Session& session) { return ListNamesIn(session); });
+  }
+
+  // Under a lock that keeps every writer of games out meanwhile; the
+  // operator's command, so not bounded by the requests' statement timeout.
+  void Recount() override {
+    Transact([&](Connection& c, Session& session) {
+      c.Exec("SET LOCAL statement_timeout = 0");
+      c.Exec("LOCK TABLE games IN SHARE MODE");
+      RecountIn(session);
+      return true;
+    });
   }
 
  private:

@@ -199,9 +199,7 @@ class SqliteStore final : public Store {
  public:
   SqliteStore(std::string path, long busy_timeout_ms)
       : path_(std::move(path)), busy_timeout_ms_(busy_timeout_ms) {
-    Lease lease(*this);
-    for (const char* statement : sql::kSchema)
-      lease->Exec(statement);
+    Migrate();
   }
 
   bool Answers() override {
@@ -272,6 +270,13 @@ class SqliteStore final : public Store {
     return ListNamesIn(session);
   }
 
+  void Recount() override {
+    Write([](Session& session) {
+      RecountIn(session);
+      return true;
+    });
+  }
+
  private:
   // A connection from the pool, for one call; a new one when all are busy.
   class Lease {
@@ -309,6 +314,33 @@ class SqliteStore final : public Store {
     auto result = work(session);
     transaction.Commit();
     return result;
+  }
+
+  // The schema's version is the file's user_version (0 for a file made
+  // before versions were kept, which has version 1's tables). The missing
+  // versions are made in one transaction, so a server that stops halfway
+  // leaves the file as it was, and two servers starting together migrate once.
+  void Migrate() {
+    constexpr std::int64_t kVersion = sql::kSchemaVersion;
+    Write([](Session& session) {
+      const auto version = session.Select("PRAGMA user_version", {});
+      const std::int64_t have = version->Next() ? version->Int(0) : 0;
+      if (have > kVersion)
+        throw StoreUnavailable("the database's schema is version " + std::to_string(have) +
+                               ", newer than this server's " + std::to_string(kVersion));
+      if (have < 1)
+        for (const char* statement : sql::kSchema)
+          session.Change(statement, {});
+      if (have < 2) {
+        for (const char* statement : sql::kSchemaCounts)
+          session.Change(statement, {});
+        RecountIn(session);
+      }
+      static_assert(kVersion == 2, "the version written below");
+      if (have < kVersion)
+        session.Change("PRAGMA user_version = 2", {});
+      return true;
+    });
   }
 
   std::string path_;

@@ -111,6 +111,9 @@ class Store {
   [[nodiscard]] virtual bool Hide(const std::string& id) = 0;
   [[nodiscard]] virtual bool FreeName(const std::string& name_key) = 0;
   [[nodiscard]] virtual std::vector<NameListing> ListNames() = 0;
+  // The counts that ranks are summed from made again from the games: after
+  // games were written into the database by other means than this store.
+  virtual void Recount() = 0;
 };
 
 }  // namespace korvand::board

@@ -1,6 +1,9 @@
 #include "board/store_steps.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <tuple>
 
 #include "board/queries.h"
 
@@ -25,9 +28,26 @@ Entry ReadEntry(Rows& rows) {
   return entry;
 }
 
-long Above(Session& session, int fps, long score, std::int64_t seq, Micros since) {
-  const auto rows = since == kAllTime ? session.Select(sql::kAbove, {fps, score, seq})
-                                      : session.Select(sql::kAboveSince, {fps, score, seq, since});
+int PeriodCode(Period period) {
+  switch (period) {
+    case Period::kDay:
+      return sql::kPeriodDay;
+    case Period::kWeek:
+      return sql::kPeriodWeek;
+    case Period::kAll:
+      break;
+  }
+  return sql::kPeriodAll;
+}
+
+// How many entries stand above one of `score` accepted as `seq`, in the
+// board of `period` since `since`.
+long Above(Session& session, int fps, long score, std::int64_t seq, Period period, Micros since) {
+  const std::int64_t block = seq / sql::kTieBlock;
+  const auto rows =
+      period == Period::kAll
+          ? session.Select(sql::kAbove, {fps, score, seq, block, block * sql::kTieBlock})
+          : session.Select(sql::kAboveSince, {fps, score, seq, PeriodCode(period), since});
   return rows->Next() ? static_cast<long>(rows->Int(0)) : 0;
 }
 
@@ -37,8 +57,65 @@ long RankOf(Session& session, const std::string& id) {
   if (!rows->Next())
     return 0;
   const Entry entry = ReadEntry(*rows);
-  return Above(session, entry.fps, entry.score, rows->Int(9), kAllTime) + 1;
+  return Above(session, entry.fps, entry.score, rows->Int(9), Period::kAll, kAllTime) + 1;
 }
+
+// What one transaction changes in the counts, gathered, then written in the
+// order of their keys: two writers lock the rows they share in the same
+// order and never wait for each other in a circle.
+class CountChanges {
+ public:
+  // `by` games of this pace, score, time and seq more (or fewer) on the boards.
+  void Add(int fps, long score, Micros kept_at, std::int64_t seq, long by) {
+    for (const auto& [period, since] : {std::pair{sql::kPeriodAll, Micros{0}},
+                                        std::pair{sql::kPeriodWeek, StartOfIsoWeek(kept_at)},
+                                        std::pair{sql::kPeriodDay, StartOfDay(kept_at)}}) {
+      Row& row = scores_[{fps, period, since, score}];
+      row.n += by;
+      if (by > 0)
+        row.first_seq = std::min(row.first_seq, seq);
+    }
+    ties_[{fps, score, seq / sql::kTieBlock}] += by;
+  }
+
+  // Each game a change returned (fps, score, kept_at, seq, hidden) taken off
+  // the boards, unless it was hidden already.
+  void TakeOff(Rows& rows) {
+    while (rows.Next())
+      if (rows.Int(4) == 0)
+        Add(static_cast<int>(rows.Int(0)), static_cast<long>(rows.Int(1)), rows.Int(2), rows.Int(3),
+            -1);
+  }
+
+  void Write(Session& session) const {
+    for (const auto& [key, row] : scores_) {
+      const auto& [fps, period, since, score] = key;
+      if (row.n > 0)
+        session.Change(sql::kCountUp, {fps, period, since, score, row.n, row.first_seq});
+      if (row.n >= 0)
+        continue;
+      session.Change(sql::kCountDown, {fps, period, since, score, -row.n});
+      session.Change(sql::kCountDrop, {fps, period, since, score});
+    }
+    for (const auto& [key, n] : ties_) {
+      const auto& [fps, score, block] = key;
+      if (n > 0)
+        session.Change(sql::kTieUp, {fps, score, block, n});
+      if (n >= 0)
+        continue;
+      session.Change(sql::kTieDown, {fps, score, block, -n});
+      session.Change(sql::kTieDrop, {fps, score, block});
+    }
+  }
+
+ private:
+  struct Row {
+    std::int64_t n = 0;
+    std::int64_t first_seq = std::numeric_limits<std::int64_t>::max();
+  };
+  std::map<std::tuple<int, int, Micros, std::int64_t>, Row> scores_;
+  std::map<std::tuple<int, std::int64_t, std::int64_t>, std::int64_t> ties_;
+};
 
 }  // namespace
 
@@ -124,11 +201,18 @@ KeepResult KeepIn(Session& session, const Submission& submission,
     session.Change(sql::kAddName,
                    {submission.name_key, submission.name_shown, submission.new_token_hash});
   const Micros at = kept_at();
-  for (const NewGame* game : fresh)
-    session.Change(sql::kAddGame, {game->id, game->digest, submission.run, game->game,
-                                   submission.name_key, game->score, game->frames, game->fps, at,
-                                   submission.announced ? 1 : 0, game->replay});
-  session.Change(sql::kTrimName, {submission.name_key, submission.games_per_name});
+  CountChanges counts;
+  for (const NewGame* game : fresh) {
+    const auto added =
+        session.Select(sql::kAddGame, {game->id, game->digest, submission.run, game->game,
+                                       submission.name_key, game->score, game->frames, game->fps,
+                                       at, submission.announced ? 1 : 0, game->replay});
+    if (!added->Next())
+      throw StoreUnavailable("a kept game has no row number");
+    counts.Add(game->fps, game->score, at, added->Int(0), 1);
+  }
+  counts.TakeOff(*session.Select(sql::kTrimName, {submission.name_key, submission.games_per_name}));
+  counts.Write(session);
   for (const NewGame* game : fresh) {
     Entry entry;
     entry.id = game->id;
@@ -163,7 +247,7 @@ BoardAnswer BoardIn(Session& session, const BoardQuery& board, Micros now) {
     const auto best = session.Select(sql::kBestOfName, {*board.name_key, board.fps, since});
     if (best->Next()) {
       Entry you = ReadEntry(*best);
-      you.rank = Above(session, you.fps, you.score, best->Int(9), since) + 1;
+      you.rank = Above(session, you.fps, you.score, best->Int(9), board.period, since) + 1;
       answer.you = you;
     }
   }
@@ -175,7 +259,7 @@ std::optional<Entry> GameIn(Session& session, const std::string& id) {
   if (!rows->Next())
     return std::nullopt;
   Entry entry = ReadEntry(*rows);
-  entry.rank = Above(session, entry.fps, entry.score, rows->Int(9), kAllTime) + 1;
+  entry.rank = Above(session, entry.fps, entry.score, rows->Int(9), Period::kAll, kAllTime) + 1;
   return entry;
 }
 
@@ -186,6 +270,16 @@ std::optional<std::string> ReplayIn(Session& session, const std::string& id) {
   return rows->Text(0);
 }
 
+namespace {
+
+void EraseGamesOf(Session& session, const std::string& name_key) {
+  CountChanges counts;
+  counts.TakeOff(*session.Select(sql::kEraseGamesOfName, {name_key}));
+  counts.Write(session);
+}
+
+}  // namespace
+
 Store::Erased EraseNameIn(Session& session, const std::string& name_key,
                           const std::string& token_hash) {
   {
@@ -195,18 +289,26 @@ Store::Erased EraseNameIn(Session& session, const std::string& name_key,
     if (token->Text(0).value_or("") != token_hash)
       return Store::Erased::kWrongToken;
   }
-  session.Change(sql::kEraseGamesOfName, {name_key});
+  EraseGamesOf(session, name_key);
   session.Change(sql::kEraseName, {name_key});
   return Store::Erased::kErased;
 }
 
 bool HideIn(Session& session, const std::string& id) {
-  return session.Change(sql::kHide, {id}) > 0;
+  CountChanges counts;
+  counts.TakeOff(*session.Select(sql::kHide, {id}));
+  counts.Write(session);
+  return session.Select(sql::kGameKnown, {id})->Next();
 }
 
 bool FreeNameIn(Session& session, const std::string& name_key) {
-  session.Change(sql::kEraseGamesOfName, {name_key});
+  EraseGamesOf(session, name_key);
   return session.Change(sql::kEraseName, {name_key}) > 0;
+}
+
+void RecountIn(Session& session) {
+  for (const char* statement : sql::kRecount)
+    session.Change(statement, {});
 }
 
 std::vector<NameListing> ListNamesIn(Session& session) {

@@ -56,5 +56,7 @@ class Session {
 [[nodiscard]] bool HideIn(Session& session, const std::string& id);
 [[nodiscard]] bool FreeNameIn(Session& session, const std::string& name_key);
 [[nodiscard]] std::vector<NameListing> ListNamesIn(Session& session);
+// The counts that ranks are summed from, made again from the games.
+void RecountIn(Session& session);
 
 }  // namespace korvand::board

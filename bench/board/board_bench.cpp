@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/queries.h"
 #include "board/secrets.h"
 #include "board/sqlite_store.h"
 #include "tests/board/board_process.h"
@@ -190,22 +191,40 @@ void Query() {
         sqlite3_bind_text(game, 1, korvand::board::RandomId().c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(game, 2, korvand::board::RandomId().c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(game, 3, key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(game, 4, (n * 7919 + g * 104729) % 40000);
+        // As the game scores: in hundreds, so many games share a score.
+        sqlite3_bind_int64(game, 4, (n * 7919 + g * 104729) % 400 * 100);
         sqlite3_bind_int64(game, 5, g % 10 == 0 ? 20 : 10);
         sqlite3_bind_int64(game, 6, now - static_cast<sqlite3_int64>(n * 100 + g) * 6'000'000);
         sqlite3_step(game);
         sqlite3_reset(game);
       }
     }
+    // One name of one game in the middle of every board, kept an hour ago.
+    sqlite3_exec(
+        db,
+        "INSERT INTO names VALUES ('middle', 'middle', 'x');"
+        " INSERT INTO games (id, digest, run, game, name_key, score, frames, fps, kept_at,"
+        " announced, replay) VALUES ('middle', 'middle', NULL, 1, 'middle', 20000, 594, 10,"
+        " strftime('%s', 'now') * 1000000 - 3600000000, 0, 'korvand-replay 2')",
+        nullptr, nullptr, nullptr);
     sqlite3_finalize(name);
     sqlite3_finalize(game);
+    // The counts that ranks are summed from, made from the games written here.
+    for (const char* statement : korvand::board::sql::kRecount)
+      sqlite3_exec(db, statement, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
   }
-  const char* targets[] = {"/api/board", "/api/board?period=day&limit=100",
+  // A player's best of 100 is near the top; "middle" is in the middle of each board.
+  const char* targets[] = {"/api/board",
+                           "/api/board?period=day&limit=100",
+                           "/api/board?period=week&limit=100",
                            "/api/board?fps=20&name=player%2017",
-                           "/api/board?period=week&name=player%20500"};
-  std::vector<std::vector<double>> p99s(std::size(targets));
+                           "/api/board?period=week&name=player%20500",
+                           "/api/board?name=middle",
+                           "/api/board?period=week&name=middle",
+                           "/api/board?period=day&name=middle"};
+  std::vector<std::vector<double>> p50s(std::size(targets)), p99s(std::size(targets));
   for (int round = 0; round < 5; ++round) {
     BoardProcess process(path);
     if (!process.Start()) {
@@ -218,14 +237,15 @@ void Query() {
       for (int i = 0; i < 200; ++i)
         times.push_back(client.Get(targets[t]));
       std::sort(times.begin(), times.end());
+      p50s[t].push_back(times[times.size() / 2]);
       p99s[t].push_back(times[times.size() * 99 / 100]);
     }
   }
   for (std::size_t t = 0; t < std::size(targets); ++t)
     std::printf(
-        "query: GET %s: 99th percentile %.3f ms with 100 000 games kept (median of 5; "
-        "goal 2 ms)\n",
-        targets[t], Median(p99s[t]));
+        "query: GET %s: 50th percentile %.3f ms, 99th %.3f ms with 100 000 games kept (medians "
+        "of 5; goal 2 ms at the 99th)\n",
+        targets[t], Median(p50s[t]), Median(p99s[t]));
 }
 
 long ResidentKiB(pid_t pid) {

@@ -55,7 +55,7 @@ bool Reset(const std::string& uri) {
   PGconn* connection = PQconnectdb(uri.c_str());
   bool ok = PQstatus(connection) == CONNECTION_OK;
   if (ok) {
-    PGresult* result = PQexec(connection, "TRUNCATE games, names, runs");
+    PGresult* result = PQexec(connection, "TRUNCATE games, names, runs, score_counts, tie_counts");
     ok = PQresultStatus(result) == PGRES_COMMAND_OK;
     if (!ok)
       std::fprintf(stderr, "board_load: %s", PQresultErrorMessage(result));

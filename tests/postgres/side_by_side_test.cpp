@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "board/queries.h"
 #include "tests/board/board_helpers.h"
 #include "tests/postgres/pg_board_fixture.h"
 
@@ -138,7 +139,8 @@ TEST(SideBySide, ServersStartingTogetherMigrateOnce) {
   for (std::thread& server : servers)
     server.join();
   EXPECT_EQ(first.Count("SELECT COUNT(*) FROM korvand_board_schema"), 1);
-  EXPECT_EQ(first.Count("SELECT MAX(version) FROM korvand_board_schema"), 1);
+  EXPECT_EQ(first.Count("SELECT MAX(version) FROM korvand_board_schema"),
+            board::sql::kSchemaVersion);
 }
 
 // A migration that fails leaves the database as it was, and the next start
@@ -166,7 +168,8 @@ TEST(Migration, OneThatFailsLeavesTheDatabaseAsItWas) {
   const Exit migrated = RunBoard({"--db", cluster.Uri(name), "admin", "list-names"},
                                  {{"PGPASSFILE", cluster.passfile()}});
   EXPECT_EQ(migrated.status, 0) << migrated.said;
-  EXPECT_EQ(cluster.Count("SELECT MAX(version) FROM korvand_board_schema", {}, name), 1);
+  EXPECT_EQ(cluster.Count("SELECT MAX(version) FROM korvand_board_schema", {}, name),
+            board::sql::kSchemaVersion);
 }
 
 // How --db is given and what becomes of it: the password never in the URI
