@@ -134,7 +134,7 @@ class Session : public std::enable_shared_from_this<Session> {
       if (++shared_.queued > shared_.settings.max_queued_submissions) {
         --shared_.queued;
         return Send(shared_.service.Refuse(request, 503, "busy",
-                                           "too many submissions are waiting; try again soon"),
+                                           "too many re-simulations are waiting; try again soon"),
                     keep_alive);
       }
       asio::post(shared_.resimulations.context(), [self = shared_from_this(), request, keep_alive] {

@@ -136,4 +136,27 @@ RunCheck CheckRun(std::string_view text, const CheckLimits& limits) {
   return check;
 }
 
+std::optional<std::string> FullReplay(std::string_view text, std::int64_t max_milliseconds) {
+  if (!text.starts_with(platform::kCompactMagic))
+    return std::string(text);
+  const platform::ReplayReading reading = platform::ReadReplay(text);
+  if (!reading.replay || reading.replay->games.size() != 1)
+    return std::nullopt;
+  platform::RecordedGame game = reading.replay->games.front();
+  replay::ReplayOutcome played;
+  try {
+    BoundedHost host(Clock::now() + std::chrono::milliseconds(max_milliseconds));
+    played = replay::ReplayGame(host, game, {.keep_frame_digests = true});
+  } catch (const OutOfTime&) {
+    return std::nullopt;
+  } catch (const platform::ProgramEnd&) {
+    return std::nullopt;
+  }
+  if (!played.usable || !played.matched)
+    return std::nullopt;
+  game.frame_digests = std::move(played.frame_digests);
+  game.frames = 0;
+  return platform::WriteReplay({.games = {game}});
+}
+
 }  // namespace korvand::board

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,5 +47,12 @@ struct RunCheck {
 [[nodiscard]] std::vector<int> ReadableFormats();
 
 [[nodiscard]] RunCheck CheckRun(std::string_view text, const CheckLimits& limits);
+
+// The full form of one kept game's replay, with every frame's digest: the
+// text itself when it is in the full form; when it is compact, the game
+// played again (within `max_milliseconds`) and its frames' digests written
+// in. Nothing when the text is not one game that plays as it records.
+[[nodiscard]] std::optional<std::string> FullReplay(std::string_view text,
+                                                    std::int64_t max_milliseconds);
 
 }  // namespace korvand::board

@@ -142,7 +142,12 @@ Service::Service(Store& store, const Settings& settings, ServiceOptions options)
       runs_(settings.runs_per_minute) {}
 
 bool Service::IsHeavy(const Request& request) {
-  return request.method == "POST" && request.target.rfind("/api/games", 0) == 0;
+  if (request.method == "POST")
+    return request.target.rfind("/api/games", 0) == 0;
+  // A replay kept compact is played again to give its full form.
+  const std::string_view path =
+      std::string_view(request.target).substr(0, request.target.find('?'));
+  return request.method == "GET" && path.starts_with("/api/games/") && path.ends_with("/replay");
 }
 
 std::string Service::ClientAddress(const Request& request) const {
@@ -489,13 +494,23 @@ Response Service::GameEntry(const std::string& id) {
   return Json(200, EntryJson(*entry));
 }
 
+// Always the full form: a game sent compact is played again here, since
+// its frames' digests would make the kept text twenty times longer.
 Response Service::GameReplay(const std::string& id) {
   const auto replay = store_.Replay(id);
   if (!replay)
     return Error(404, "not_found", "no game has that id");
   Response response;
   response.content_type = "text/plain; charset=utf-8";
-  response.body = *replay;
+  if (auto full = FullReplay(*replay, settings_.max_resimulation_ms)) {
+    response.body = std::move(*full);
+  } else {
+    // Kept by another version of the game's code that played it otherwise.
+    std::fprintf(stderr,
+                 "korvand-board: game %s no longer plays as kept; its replay is served as sent\n",
+                 id.c_str());
+    response.body = *replay;
+  }
   return response;
 }
 

@@ -20,16 +20,25 @@ struct Diverged {};
 class Checker final : public platform::KeyJournal {
  public:
   Checker(const RecordedGame& game, const platform::RecordedFeed& feed, ReplayOutcome& outcome,
-          bool stop)
-      : game_(game), feed_(feed), outcome_(outcome), stop_(stop), screens_(game.format) {}
+          const ReplayOptions& options)
+      : game_(game),
+        feed_(feed),
+        outcome_(outcome),
+        stop_(options.stop_at_difference),
+        keep_(options.keep_frame_digests),
+        screens_(game.format) {}
 
   void FrameBegins(const platform::Screen& screen) override {
     const long frame = ++outcome_.frames;
     const long recorded = platform::RecordedFrames(game_);
+    const bool compared = frame <= recorded && !game_.frame_digests.empty();
+    // The digester follows the screen's changes: one digest a frame at most.
+    const std::uint64_t digest = compared || keep_ ? screens_.Digest(screen) : 0;
+    if (keep_)
+      outcome_.frame_digests.push_back(digest);
     if (frame > recorded) {
       Differ("the game goes on past its " + std::to_string(recorded) + " recorded frames");
-    } else if (!game_.frame_digests.empty() &&
-               screens_.Digest(screen) != game_.frame_digests[frame - 1]) {
+    } else if (compared && digest != game_.frame_digests[frame - 1]) {
       if (outcome_.matched)
         outcome_.differing_frame = frame;
       Differ("frame " + std::to_string(frame) + " differs");
@@ -75,6 +84,7 @@ class Checker final : public platform::KeyJournal {
   const platform::RecordedFeed& feed_;
   ReplayOutcome& outcome_;
   bool stop_;
+  bool keep_;
   platform::ToneDigest tones_;
   platform::ScreenDigester screens_;
 };
@@ -99,7 +109,7 @@ ReplayOutcome ReplayGame(platform::Host& host, const RecordedGame& recorded,
     return outcome;
   }
   platform::RecordedFeed feed(recorded.keys, recorded.seconds);
-  Checker checker(recorded, feed, outcome, options.stop_at_difference);
+  Checker checker(recorded, feed, outcome, options);
   platform.SetFeed(&feed);
   platform.SetJournal(&checker);
   try {

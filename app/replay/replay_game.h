@@ -4,7 +4,9 @@
 // form, which keeps no frame digests, the number of frames).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/replay_file.h"
@@ -14,6 +16,9 @@ namespace korvand::replay {
 struct ReplayOptions {
   bool stop_at_difference = true;  // false: play on to the end, as a show
   platform::Micros linger = 0;     // how long the game-over screen stays
+  // Each frame's screen digest kept in the outcome, as the full form
+  // records them: what makes a full replay of a compact one.
+  bool keep_frame_digests = false;
 };
 
 // How long a replay shown to the player leaves each game-over screen up.
@@ -26,6 +31,7 @@ struct ReplayOutcome {
   long differing_frame = 0;  // when the first difference is a frame's screen
   long frames = 0;
   long score = 0;
+  std::vector<std::uint64_t> frame_digests;  // with keep_frame_digests, each frame's as played
 };
 
 // Throws what the host throws to end the program (ProgramEnd).

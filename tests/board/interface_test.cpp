@@ -4,9 +4,13 @@
 
 #include <fstream>
 
+#include "platform/replay_compact.h"
 #include "platform/replay_file.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/game_maker.h"
+#include "tests/support/program_under_test.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell_command.h"
 
 namespace korvand::board_test {
 namespace {
@@ -159,6 +163,42 @@ TEST(Interface, AGameAndItsReplayAreServedAsKept) {
   ASSERT_TRUE(alone.replay) << alone.detail;
   ASSERT_EQ(alone.replay->games.size(), 1u);
   EXPECT_EQ(alone.replay->games[0], whole.replay->games[1]);
+}
+
+// A game sent in the compact form is served in the full one, every frame's
+// digest in it as the program recorded them, and the program's own check
+// passes on the text served.
+TEST(Interface, AGameSentCompactIsServedInTheFullForm) {
+  const std::string korvand = test_support::KorvandBinary();
+  ASSERT_FALSE(korvand.empty()) << "KORVAND_BINARY names no program";
+  FreshBoard board;
+  ASSERT_TRUE(board.Start());
+  const platform::Replay run = PlayRandomRun({.seed = 41, .games = 2});
+  const json kept = Kept(board, platform::WriteCompactReplay(run), "Ann");
+  ASSERT_EQ(kept["kept"].size(), 2u) << kept.dump();
+  test_support::ScratchDir dir;
+  for (std::size_t g = 0; g < 2; ++g) {
+    SCOPED_TRACE("game " + std::to_string(g + 1));
+    ASSERT_FALSE(run.games[g].frame_digests.empty()) << "the seed makes a game of no frames";
+    const std::string id = kept["kept"][g]["id"];
+    const Reply replay = Call(board.port(), "GET", "/api/games/" + id + "/replay");
+    ASSERT_EQ(replay.status, 200) << replay.body;
+    EXPECT_TRUE(replay.body.starts_with("korvand-replay ")) << replay.body.substr(0, 40);
+    const auto alone = platform::ReadReplay(replay.body);
+    ASSERT_TRUE(alone.replay) << alone.detail;
+    ASSERT_EQ(alone.replay->games.size(), 1u);
+    EXPECT_EQ(alone.replay->games[0], run.games[g]);
+    std::size_t frame_lines = 0;
+    for (std::size_t at = 0; (at = replay.body.find("\nframe ", at)) != std::string::npos; ++at)
+      ++frame_lines;
+    EXPECT_EQ(frame_lines, run.games[g].frame_digests.size());
+    const std::string file = (dir.path() / ("game" + std::to_string(g + 1) + ".replay")).string();
+    std::ofstream(file, std::ios::binary) << replay.body;
+    const auto check = test_support::RunShell(test_support::Quoted(korvand) + " --replay " +
+                                              test_support::Quoted(file) + " --check");
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("as recorded"), std::string::npos) << check.output;
+  }
 }
 
 TEST(Interface, ANameIsErasedOnlyWithItsTokenAndIsFreeAfter) {
