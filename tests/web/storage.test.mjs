@@ -243,6 +243,7 @@ test(
         'scores',
         'screen',
         'shareLink',
+        'sharedVerdict',
         'showingReplay',
         'state',
         'tones',

@@ -6,7 +6,8 @@
 // tones to the sound and shows the game's notices. Each game played to its
 // end goes to the hall of fame, listed as "Best games"; a replay file
 // dropped on the page or chosen is handed to the worker, which shows it.
-// Any kept game and the game just ended can be shared as a link.
+// Any kept game and the game just ended can be shared as a link; a link
+// opened is shown as a file is, then told as the game's check found it.
 import { BestGames } from './best_games.js';
 import { createCellPainter } from './cell_painter.js';
 import { CellStore } from './cell_store.js';
@@ -15,7 +16,8 @@ import { localTimeText, openHallOfFame } from './hall_of_fame.js';
 import { KEY_BYTES, bytesOfKey } from './keys.js';
 import { game, loaded, loadFailed } from './loading.js';
 import { PageState, runningState } from './page_state.js';
-import { SharePanel, gameEnded, keptGamesFrom, replayLink } from './share_link.js';
+import { FRAGMENT, readReplayLink } from './replay_link.js';
+import { SharePanel, checkLinkText, gameEnded, keptGamesFrom, replayLink } from './share_link.js';
 import { COLUMNS, ROWS, ToPage, ToWorker } from './protocol.js';
 import { Sound } from './sound.js';
 
@@ -443,7 +445,44 @@ document.addEventListener('drop', (event) => {
   offerReplay(event.dataTransfer.files[0]);
 });
 
+// A game shared as a link, opened with the page or pasted into its
+// address: refused in the terminal's words, or shown, and at the show's end
+// told as its check found it, with the lines of `--replay LINK --check`.
+let linkCheck = null; // the check of the link handed to the worker, until its show
+let linkShown = null; // the check of the link being shown
+let linkVerdict = null; // { lines, verified }: what the page told of the last link
+function tellVerdict(verdict) {
+  linkVerdict = verdict;
+  tell(verdict.lines.join('\n'));
+}
+
+async function openLink() {
+  if (!location.hash.startsWith(FRAGMENT)) return;
+  linkVerdict = null;
+  const read = await readReplayLink(location.href);
+  if (read.problem) {
+    tellVerdict({ lines: [read.problem], verified: false });
+    return;
+  }
+  if (gameInProgress() && !confirmHeld('End the game in progress and show the linked game?'))
+    return;
+  linkCheck = checkLinkText(read.bytes).catch((error) => ({
+    lines: [error.message],
+    verified: false,
+  }));
+  const bytes = read.bytes.slice().buffer;
+  send(ToWorker.REPLAY_FILE, { name: 'the link', bytes }, [bytes]);
+}
+window.addEventListener('hashchange', openLink);
+
 function setShowingReplay(showing) {
+  if (showing) {
+    linkShown = linkCheck;
+    linkCheck = null;
+  } else if (linkShown) {
+    linkShown.then(tellVerdict);
+    linkShown = null;
+  }
   element('replay-help').hidden = !showing;
   element('play-help').hidden = showing || touchScreen;
   element('touch-help').hidden = showing || !touchScreen;
@@ -474,7 +513,14 @@ const fromWorker = {
     shareLastButton.hidden = false;
   },
   [ToPage.SHOWING_REPLAY]: ({ showing }) => setShowingReplay(showing),
-  [ToPage.TELL]: ({ text }) => tell(text),
+  [ToPage.TELL]: ({ text }) => {
+    // Said before any show: the module refused the link's text.
+    if (linkCheck && state !== PageState.SHOWING_REPLAY) {
+      linkCheck = null;
+      linkVerdict = { lines: [text], verified: false };
+    }
+    tell(text);
+  },
   [ToPage.ABORT]: ({ what }) => showNotice(`korvand: ${what}`, false),
   [ToPage.LOAD_FAILED]: ({ why }) => loadFailed(why),
 };
@@ -486,6 +532,7 @@ layout();
 painter.setShowing(!document.hidden);
 canvas.tabIndex = 0;
 canvas.focus();
+openLink();
 
 // For tests and assistive tools.
 const games = keptGames;
@@ -505,6 +552,10 @@ window.korvand = {
   // A promise of the link of the kept game at `rank` (from 1), or of the
   // game just ended for 'last'; null when there is none.
   shareLink: (which) => replayLink(which),
+  // What the page told of the link it was opened with (or given since):
+  // { lines, verified }, null until it has told it.
+  sharedVerdict: () =>
+    linkVerdict && { lines: [...linkVerdict.lines], verified: linkVerdict.verified },
 };
 // Timing probes, for the suite and the benchmarks: with ?probe only.
 if (probing) {

@@ -4,7 +4,7 @@
 // and the check come from the game's module in a worker of their own
 // (share_worker.js), started at the first need. Other parts of the page (the
 // board's client) ask here for a game's replay: `sharedGame`, `compactReplay`.
-import { FRAGMENT, linkOfText } from './replay_link.js';
+import { linkOfText } from './replay_link.js';
 
 let worker = null;
 let asked = 0;
@@ -71,8 +71,15 @@ export async function compactReplay(which) {
   return game ? compactOf(game.replay) : null;
 }
 
-// The page's own address, fragment left out, as a link starts.
-export const pageAddress = () => location.href.replace(/#.*$/, '');
+// The page's own address as a link starts: without its fragment, and
+// without a replay to fetch (?replay=URL), which would show instead.
+export function pageAddress() {
+  const query = location.search
+    .replace(/^\?/, '')
+    .split('&')
+    .filter((part) => part !== '' && !part.startsWith('replay='));
+  return `${location.origin}${location.pathname}${query.length ? `?${query.join('&')}` : ''}`;
+}
 
 // The link of the game `which` names, or null.
 export async function replayLink(which, address = pageAddress()) {
@@ -86,8 +93,6 @@ export async function checkLinkText(bytes) {
   const { ok, text } = await ask('check', bytes.slice().buffer);
   return { lines: text.split('\n'), verified: ok };
 }
-
-export const isReplayLink = (address) => address.includes(FRAGMENT);
 
 // The panel that shows a game's link, copied to the clipboard where the
 // browser lets the page. `hold(held)` holds the game's clock while it is
