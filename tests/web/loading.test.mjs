@@ -100,10 +100,14 @@ for (const { name, gzip, counted } of [
       received.push(Number(match[1]));
       if (counted) {
         assert.equal(Number(match[2]), Math.round(MODULE_BYTES / 1024), 'the size of the module');
-        // The share of the bytes, from the bytes themselves: within a
-        // point of that of the rounded kilobytes.
-        const share = (100 * Number(match[1])) / Number(match[2]);
-        assert.ok(Math.abs(Number(match[3]) - share) <= 1, text);
+        // The share of the bytes, from the bytes themselves, in whole
+        // points rounded down: between those of the least and the most
+        // bytes that the rounded kilobytes stand for.
+        const [shown, of] = [Number(match[1]), Number(match[2])];
+        const least = Math.floor((100 * (shown - 0.5)) / (of + 0.5));
+        const most = Math.floor((100 * (shown + 0.5)) / (of - 0.5));
+        const share = Number(match[3]);
+        assert.ok(share >= least && share <= most, `${text}: ${least} to ${most} %`);
       }
     }
     assert.deepEqual(
