@@ -270,15 +270,23 @@ class PostgresStore final : public Store {
     }
   }
 
-  // The time kept is the database's, whichever server announces.
-  void AnnounceRun(const std::string& run, Micros) override {
-    Transact([&](Connection& c, Session& session) {
-      return session.Change(sql::kAnnounceRun, {run, Now(c)});
+  // The time kept is the database's, whichever server announces: read
+  // back, since a try again after a lost commit keeps the first try's.
+  Micros AnnounceRun(const std::string& run, Micros) override {
+    return Transact([&](Connection& c, Session& session) {
+      const Micros now = Now(c);
+      session.Change(sql::kAnnounceRun, {run, now});
+      return RunAnnouncedAtIn(session, run).value_or(now);
     });
   }
 
-  std::optional<Micros> RunAnnouncedAt(const std::string& run) override {
-    return Transact([&](Connection&, Session& session) { return RunAnnouncedAtIn(session, run); });
+  std::optional<Micros> SinceAnnounced(const std::string& run) override {
+    return Transact([&](Connection& c, Session& session) -> std::optional<Micros> {
+      const auto at = RunAnnouncedAtIn(session, run);
+      if (!at)
+        return std::nullopt;
+      return Now(c) - *at;
+    });
   }
 
   KeepResult Keep(const Submission& submission) override {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -305,8 +306,8 @@ Response Service::AnnounceRun(const Request& request) {
         429, "too_many",
         "at most " + std::to_string(settings_.runs_per_minute) + " runs a minute from one address");
   const std::string run = RandomId();
-  store_.AnnounceRun(run, now);
-  return Json(201, {{"run", run}, {"at", Rfc3339(now)}});
+  const Micros at = store_.AnnounceRun(run, now);
+  return Json(201, {{"run", run}, {"at", Rfc3339(at)}});
 }
 
 Response Service::SubmitGames(const Request& request) {
@@ -318,6 +319,7 @@ Response Service::SubmitGames(const Request& request) {
 
 std::variant<Response, Service::Resimulated> Service::Resimulate(const Request& request) {
   const Micros now = NowUtc();
+  const auto arrived = std::chrono::steady_clock::now();
   if (!submissions_.Allow(ClientAddress(request), now))
     return Error(429, "too_many",
                  "at most " + std::to_string(settings_.submissions_per_minute) +
@@ -370,6 +372,7 @@ std::variant<Response, Service::Resimulated> Service::Resimulate(const Request& 
 
   Resimulated done;
   done.now = now;
+  done.arrived = arrived;
   done.name = *checked;
   done.games = std::move(check.games);
   if (run && run->is_string())
@@ -393,8 +396,11 @@ Response Service::KeepGames(const Resimulated& done) {
   submission.games_per_name = settings_.games_per_name;
   // An announced run comes no sooner than its games could be played.
   if (submission.run) {
-    if (const auto at = store_.RunAnnouncedAt(*submission.run)) {
-      const Micros waited = now - *at;
+    if (const auto since = store_.SinceAnnounced(*submission.run)) {
+      // By the clock that kept the announcement, back to when this came.
+      const Micros waited = *since - std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - done.arrived)
+                                         .count();
       if (waited >= 0 && waited <= settings_.announcement_hours * 3'600'000'000) {
         double played = 0;
         for (const CheckedGame& game : done.games)

@@ -3,6 +3,7 @@
 // and writes back what this gives.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +71,7 @@ class Service {
   // What a submission's re-simulation leaves for the database's part.
   struct Resimulated {
     Micros now = 0;
+    std::chrono::steady_clock::time_point arrived;  // for the time it waited since
     std::optional<std::string> run;
     Name name;
     std::optional<std::string> token;

@@ -212,14 +212,20 @@ class SqliteStore final : public Store {
     }
   }
 
-  void AnnounceRun(const std::string& run, Micros at) override {
-    Write([&](Session& session) { return session.Change(sql::kAnnounceRun, {run, at}); });
+  Micros AnnounceRun(const std::string& run, Micros at) override {
+    return Write([&](Session& session) {
+      session.Change(sql::kAnnounceRun, {run, at});
+      return RunAnnouncedAtIn(session, run).value_or(at);
+    });
   }
 
-  std::optional<Micros> RunAnnouncedAt(const std::string& run) override {
+  std::optional<Micros> SinceAnnounced(const std::string& run) override {
     Lease lease(*this);
     SqliteSession session(*lease);
-    return RunAnnouncedAtIn(session, run);
+    const auto at = RunAnnouncedAtIn(session, run);
+    if (!at)
+      return std::nullopt;
+    return NowUtc() - *at;
   }
 
   KeepResult Keep(const Submission& submission) override {

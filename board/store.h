@@ -92,8 +92,13 @@ class Store {
   // Whether the database answers a query now.
   [[nodiscard]] virtual bool Answers() = 0;
 
-  virtual void AnnounceRun(const std::string& run, Micros at) = 0;
-  [[nodiscard]] virtual std::optional<Micros> RunAnnouncedAt(const std::string& run) = 0;
+  // The run kept as announced at `at`, or at the database's own clock where
+  // it has one; gives the time kept.
+  virtual Micros AnnounceRun(const std::string& run, Micros at) = 0;
+  // How long ago the run was announced, by the clock that kept the
+  // announcement, so that servers whose clocks disagree judge alike;
+  // nothing for a run never announced.
+  [[nodiscard]] virtual std::optional<Micros> SinceAnnounced(const std::string& run) = 0;
 
   // The submission's new games kept, or nothing at all.
   [[nodiscard]] virtual KeepResult Keep(const Submission& submission) = 0;

@@ -30,6 +30,8 @@ boards+=(libpq-dev)
 tests=(libgtest-dev tmux valgrind ncurses-term "${boards[@]}")
 # The board on PostgreSQL: a cluster of each test's own, and nginx in front.
 tests+=(postgresql nginx curl openssl)
+# libfaketime: servers whose clocks disagree with the database's.
+tests+=(faketime)
 benches=(libbenchmark-dev)
 soaks=(libgtest-dev)
 debs=(dpkg-dev debhelper libgtest-dev ncurses-term lintian "${boards[@]}")

@@ -33,8 +33,9 @@ bool BoardProcess::Start() {
   }
   // A file's path, or a PostgreSQL database's URI as it is.
   const bool uri = database_.find("://") != std::string::npos;
-  std::vector<std::string> args = {BoardBinary(), "--listen", "127.0.0.1:0", "--db",
-                                   uri ? database_ : "sqlite:" + database_};
+  std::vector<std::string> args = under_;
+  args.insert(args.end(), {BoardBinary(), "--listen", "127.0.0.1:0", "--db",
+                           uri ? database_ : "sqlite:" + database_});
   args.insert(args.end(), arguments_.begin(), arguments_.end());
   std::vector<char*> argv;
   for (std::string& arg : args)

@@ -18,6 +18,9 @@ class BoardProcess {
   BoardProcess(const BoardProcess&) = delete;
   BoardProcess& operator=(const BoardProcess&) = delete;
 
+  // Runs it under a command put before it (faketime, say): its full path first.
+  void RunUnder(std::vector<std::string> command) { under_ = std::move(command); }
+
   // Starts it and waits for it to say where it listens; false with the reason in error().
   bool Start();
   void Kill();  // SIGKILL, then reaped
@@ -29,6 +32,7 @@ class BoardProcess {
  private:
   std::string database_;
   std::vector<std::string> arguments_;
+  std::vector<std::string> under_;
   pid_t pid_ = -1;
   std::uint16_t port_ = 0;
   std::string error_;
