@@ -1,15 +1,14 @@
 // Ranks on a board of many games: every rank the server gives (a game's,
 // a name's in each period) held against a count over the games themselves,
-// on a file with tie groups spanning many blocks of acceptances and games
-// kept over three weeks, before and after games are hidden, erased and kept.
+// on a database with tie groups spanning many blocks of acceptances and
+// games kept over three weeks, before and after games are hidden, erased
+// and kept. The same tests run on PostgreSQL.
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -39,55 +38,72 @@ std::int64_t WeekStart(std::int64_t at) {
   return (day - (day + 3) % 7) * kDayMicros;  // 1970-01-01 was a Thursday
 }
 
-// The id of the bulk game `g`: 32 hexadecimal digits, as the board's are.
-std::string BulkId(int g) {
-  char id[33];
-  std::snprintf(id, sizeof id, "%032x", static_cast<unsigned>(g));
-  return id;
+// The board's database as the test sees it, whichever stands behind it:
+// the first column of each row of a query, a statement run, the --db given.
+std::vector<std::string> Rows(FreshBoard& board, const std::string& sql) {
+#ifdef KORVAND_BOARD_ON_POSTGRES
+  auto rows = SharedCluster().Column(sql, {}, board.name());
+  EXPECT_TRUE(rows) << sql << ": " << SharedCluster().error();
+  return rows.value_or(std::vector<std::string>{});
+#else
+  return Database(board.database()).Column(sql);
+#endif
 }
 
-// Games written straight into the board's file, as a restored or bulk-loaded
-// database would hold them: few distinct scores, so ties are many.
-void WriteGames(const std::string& path, int names, int games, std::int64_t now) {
+void Run(FreshBoard& board, const std::string& sql) {
+#ifdef KORVAND_BOARD_ON_POSTGRES
+  ASSERT_TRUE(SharedCluster().Column(sql, {}, board.name())) << SharedCluster().error();
+#else
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* name = nullptr;
-  sqlite3_stmt* game = nullptr;
-  ASSERT_EQ(
-      sqlite3_prepare_v2(db, "INSERT INTO names VALUES (?1, ?1, 'no token')", -1, &name, nullptr),
-      SQLITE_OK);
-  ASSERT_EQ(sqlite3_prepare_v2(db,
-                               "INSERT INTO games (id, digest, run, game, name_key, score, frames,"
-                               " fps, kept_at, announced, hidden, replay) VALUES (?1, ?1, NULL, 1,"
-                               " ?2, ?3, 594, ?4, ?5, 0, ?6, 'r')",
-                               -1, &game, nullptr),
-            SQLITE_OK);
-  for (int n = 0; n < names; ++n) {
-    const std::string key = "bulk " + std::to_string(n);
-    sqlite3_bind_text(name, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(name);
-    sqlite3_reset(name);
-  }
-  std::mt19937_64 random(27);
-  // Kept in order of acceptance, over the last three weeks, today's last.
-  const std::int64_t first = now - 21 * kDayMicros;
-  for (int g = 0; g < games; ++g) {
-    const std::string id = BulkId(g);
-    const std::string key = "bulk " + std::to_string(random() % names);
-    sqlite3_bind_text(game, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(game, 2, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(game, 3, static_cast<sqlite3_int64>(random() % 8) * 100);
-    sqlite3_bind_int64(game, 4, random() % 5 == 0 ? 20 : 10);
-    sqlite3_bind_int64(game, 5, first + (now - first) / games * g);
-    sqlite3_bind_int64(game, 6, random() % 20 == 0 ? 1 : 0);
-    sqlite3_step(game);
-    sqlite3_reset(game);
-  }
-  sqlite3_finalize(name);
-  sqlite3_finalize(game);
-  ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(board.database().c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  const int status = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+  const std::string said = message ? message : "";
+  sqlite3_free(message);
   sqlite3_close(db);
+  ASSERT_EQ(status, SQLITE_OK) << said;
+#endif
+}
+
+Exit Admin(FreshBoard& board, std::vector<std::string> command) {
+#ifdef KORVAND_BOARD_ON_POSTGRES
+  command.insert(command.begin(), {"--db", board.database(), "admin"});
+  return RunBoard(command, {{"PGPASSFILE", SharedCluster().passfile()}});
+#else
+  command.insert(command.begin(), {"--db", "sqlite:" + board.database(), "admin"});
+  return RunBoard(command);
+#endif
+}
+
+// The id of the bulk game `g`: 32 decimal digits, which an id's hexadecimal allows.
+std::string BulkId(int g) {
+  return "100000000000000000000000" + std::to_string(10'000'000 + g);
+}
+
+// Games written straight into the board's database, as a restored or
+// bulk-loaded one would hold them, in one statement both databases read:
+// eight scores, so ties are many; a fifth at 20 frames a second; one in 20
+// hidden; accepted in turn over the last three weeks, the last now.
+void WriteGames(FreshBoard& board, int names, int games, std::int64_t now) {
+  const std::int64_t first = now - 21 * kDayMicros;
+  const std::string count =
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
+      " WHERE i < ";
+  Run(board, "INSERT INTO names (name_key, shown, token_hash) " + count +
+                 std::to_string(names - 1) +
+                 ") SELECT 'bulk ' || i, 'bulk ' || i, 'no token' FROM n");
+  Run(board,
+      "INSERT INTO games (id, digest, run, game, name_key, score, frames, fps, kept_at,"
+      " announced, hidden, replay) " +
+          count + std::to_string(games - 1) +
+          ") SELECT '100000000000000000000000' || (10000000 + i),"
+          " '100000000000000000000000' || (10000000 + i), NULL, 1, 'bulk ' || (i * 7 % " +
+          std::to_string(names) +
+          "), (i * 2654435761 % 1000003) % 8 * 100, 594, CASE WHEN i % 5 = 0 THEN 20 ELSE 10 "
+          "END, " +
+          std::to_string(first) + " + CAST(i AS BIGINT) * " +
+          std::to_string((now - first) / games) +
+          ", 0, CASE WHEN i % 20 = 0 THEN 1 ELSE 0 END, 'r' FROM n");
 }
 
 struct Game {
@@ -99,11 +115,12 @@ struct Game {
   long kept_at = 0;
 };
 
-std::vector<Game> ListedGames(Database& db) {
+std::vector<Game> ListedGames(FreshBoard& board) {
   std::vector<Game> games;
   for (const std::string& row :
-       db.Column("SELECT id || '|' || name_key || '|' || fps || '|' || score || '|' || seq || '|'"
-                 " || kept_at FROM games WHERE hidden = 0")) {
+       Rows(board,
+            "SELECT id || '|' || name_key || '|' || fps || '|' || score || '|' || seq || '|'"
+            " || kept_at FROM games WHERE hidden = 0")) {
     std::vector<std::string> parts;
     std::size_t from = 0;
     for (std::size_t bar; (bar = row.find('|', from)) != std::string::npos; from = bar + 1)
@@ -128,8 +145,7 @@ long RankBy(const std::vector<Game>& games, const Game& of, long since) {
 
 // Every rank the server gives for these games and names against RankBy.
 void CheckRanks(FreshBoard& board, std::size_t sample) {
-  Database db(board.database());
-  const std::vector<Game> games = ListedGames(db);
+  const std::vector<Game> games = ListedGames(board);
   ASSERT_FALSE(games.empty());
   const std::int64_t now = NowMicros();
   // A game's own rank, all time, for a spread of them.
@@ -176,13 +192,14 @@ void CheckRanks(FreshBoard& board, std::size_t sample) {
 
 // What the counts hold, row by row, apart from their lower bounds of seq.
 std::vector<std::string> Counts(FreshBoard& board) {
-  Database db(board.database());
-  std::vector<std::string> rows = db.Column(
+  std::vector<std::string> rows = Rows(
+      board,
       "SELECT fps || ' ' || period || ' ' || since || ' ' || score || ' ' || n FROM score_counts"
       " ORDER BY fps, period, since, score");
   for (const std::string& row :
-       db.Column("SELECT 'tie ' || fps || ' ' || score || ' ' || block || ' ' || n FROM tie_counts"
-                 " ORDER BY fps, score, block"))
+       Rows(board,
+            "SELECT 'tie ' || fps || ' ' || score || ' ' || block || ' ' || n FROM tie_counts"
+            " ORDER BY fps, score, block"))
     rows.push_back(row);
   return rows;
 }
@@ -192,8 +209,10 @@ TEST(Ranks, EveryRankOfABigBoardIsItsCountOfGamesAbove) {
   ASSERT_TRUE(board.Start());
   board.process().Stop();
   // Three blocks of acceptances and more, eight scores at two paces.
-  WriteGames(board.database(), 40, 14'000, NowMicros());
-  const Exit recount = RunBoard({"--db", "sqlite:" + board.database(), "admin", "recount"});
+  WriteGames(board, 40, 14'000, NowMicros());
+  if (HasFatalFailure())
+    return;
+  const Exit recount = Admin(board, {"recount"});
   ASSERT_EQ(recount.status, 0) << recount.said;
   ASSERT_TRUE(board.Start());
   CheckRanks(board, 300);
@@ -202,12 +221,10 @@ TEST(Ranks, EveryRankOfABigBoardIsItsCountOfGamesAbove) {
 
   // Games hidden, a name erased, games kept: the counts follow each.
   for (const int g : {5, 4096, 9000, 13'999}) {
-    const Exit hidden =
-        RunBoard({"--db", "sqlite:" + board.database(), "admin", "hide", BulkId(g)});
+    const Exit hidden = Admin(board, {"hide", BulkId(g)});
     EXPECT_EQ(hidden.status, 0) << hidden.said;
   }
-  const Exit freed =
-      RunBoard({"--db", "sqlite:" + board.database(), "admin", "free-name", "bulk 3"});
+  const Exit freed = Admin(board, {"free-name", "bulk 3"});
   EXPECT_EQ(freed.status, 0) << freed.said;
   std::map<std::string, std::string> tokens;
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
@@ -226,7 +243,7 @@ TEST(Ranks, EveryRankOfABigBoardIsItsCountOfGamesAbove) {
 
   // The counts kept change by change are those made afresh from the games.
   const std::vector<std::string> kept = Counts(board);
-  const Exit again = RunBoard({"--db", "sqlite:" + board.database(), "admin", "recount"});
+  const Exit again = Admin(board, {"recount"});
   ASSERT_EQ(again.status, 0) << again.said;
   EXPECT_EQ(Counts(board), kept);
 }
