@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/replay/playback_host.h"
 #include "platform/host.h"
 #include "platform/replay_file.h"
 
@@ -18,7 +19,9 @@ struct ShownReplay {
 };
 
 // Throws what the host throws to end the program (ProgramEnd, also for
-// Escape or q); `shown` holds what was found until then.
-void ShowReplay(platform::Host& host, const platform::Replay& replay, ShownReplay& shown);
+// Escape or q); `shown` holds what was found until then. `on_pause` hears
+// each pause and each going on.
+void ShowReplay(platform::Host& host, const platform::Replay& replay, ShownReplay& shown,
+                hosts::PauseListener on_pause = {});
 
 }  // namespace korvand::run

@@ -22,13 +22,14 @@ using namespace korvand;
 
 constexpr int kLongestQuery = 256;
 
-// The games at their own pace; Escape or q ends the show. What played
-// differently from its recording is told afterwards.
+// The games at their own pace; Escape or q ends the show, Space pauses it
+// (the page says so over the picture). What played differently from its
+// recording is told afterwards.
 void ShowReplay(hosts::WebHost& host, const platform::Replay& replay) {
   hosts::page::ShowingReplay(true);
   run::ShownReplay shown;
   try {
-    run::ShowReplay(host, replay, shown);
+    run::ShowReplay(host, replay, shown, hosts::page::ReplayPaused);
   } catch (const platform::ProgramEnd&) {
     // Escape or q, or another replay handed over.
   }

@@ -50,6 +50,8 @@ void PlaybackHost::TakeControlKeys() {
     } else {
       static_cast<void>(clock_.Release(inner().Now()));
     }
+    if (on_pause_)
+      on_pause_(clock_.held());
   }
 }
 

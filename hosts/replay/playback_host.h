@@ -3,14 +3,22 @@
 // ends the show, Space pauses it and goes on, with the clock held meanwhile.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "hosts/forwarding/forwarding_host.h"
 #include "platform/held_clock.h"
 
 namespace korvand::hosts {
 
+// Told whenever the show is paused (true) or goes on (false), so the host
+// can say so beside the picture.
+using PauseListener = std::function<void(bool paused)>;
+
 class PlaybackHost final : public ForwardingHost {
  public:
-  using ForwardingHost::ForwardingHost;
+  explicit PlaybackHost(platform::Host& inner, PauseListener on_pause = {})
+      : ForwardingHost(inner), on_pause_(std::move(on_pause)) {}
 
   void Wait(platform::Micros deadline) override;
   std::optional<platform::Key> TakeKey() override;
@@ -26,6 +34,7 @@ class PlaybackHost final : public ForwardingHost {
   void HoldWhilePaused();
 
   platform::HeldClock clock_;  // the inner clock, held while paused
+  PauseListener on_pause_;
 };
 
 }  // namespace korvand::hosts

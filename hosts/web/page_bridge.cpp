@@ -37,6 +37,7 @@ EM_JS(void, korvand_page_take_offered_replay, (char* bytes, int size, char* name
   Module.page.takeOfferedReplay(HEAPU8, bytes, size, (text) => stringToUTF8(text, name, capacity));
 });
 EM_JS(void, korvand_page_showing_replay, (int showing), { Module.page.showingReplay(showing !== 0); });
+EM_JS(void, korvand_page_replay_paused, (int paused), { Module.page.replayPaused(paused !== 0); });
 EM_JS(void, korvand_page_tell, (const char* text), { Module.page.tell(UTF8ToString(text)); });
 EM_JS(void, korvand_page_query, (char* text, int capacity), {
   stringToUTF8(Module.page.query(), text, capacity);
@@ -97,6 +98,10 @@ void TakeOfferedReplay(char* bytes, int size, char* name, int name_capacity) {
 
 void ShowingReplay(bool showing) {
   korvand_page_showing_replay(showing ? 1 : 0);
+}
+
+void ReplayPaused(bool paused) {
+  korvand_page_replay_paused(paused ? 1 : 0);
 }
 
 void Tell(const char* text) {

@@ -41,6 +41,8 @@ void KeepGame(int score, long frames, const char* options, const char* replay);
 void TakeOfferedReplay(char* bytes, int size, char* name, int name_capacity);
 // Whether a replay is being shown, so the page words its controls and notices for it.
 void ShowingReplay(bool showing);
+// Whether the replay shown is paused, so the page says so over the picture.
+void ReplayPaused(bool paused);
 // A line for the player beside the game, such as why a file is no replay.
 void Tell(const char* text);
 // The page's query, without its "?", into `text` (NUL-terminated).

@@ -269,33 +269,65 @@ test('a dropped replay plays back at its own pace to its recorded score', { skip
   }),
 );
 
-test('Space pauses a shown replay and Escape ends it, even dropped during a game', { skip }, () =>
-  withPage({}, async (page) => {
-    page.on('dialog', (dialog) => dialog.accept()); // yes, end the game for the replay
-    await startPlaying(page);
-    const text = await readFile(join(gamesDir, 'plain.replay'), 'utf8');
-    await dropFile(page, 'plain.replay', text);
-    await waitFor(
-      page,
-      "the replay's playfield",
-      () => window.korvand.showingReplay() && window.korvand.screen() === 'play',
-    );
-    await page.keyboard.press(' ');
-    await picturesStop(page, 'the replay paused');
-    const held = await page.evaluate(() => window.korvand.rows().join('\n'));
-    await page.waitForTimeout(1500);
-    assert.equal(await page.evaluate(() => window.korvand.rows().join('\n')), held, 'paused');
-    await page.keyboard.press(' ');
-    await waitFor(
-      page,
-      'the replay going on',
-      (still) => window.korvand.rows().join('\n') !== still,
-      held,
-    );
-    await page.keyboard.press('Escape');
-    await screenIs(page, 'ended');
-    assert.equal(await page.textContent('#notice-text'), 'The replay has ended.');
-  }),
+// Waits until the paused mark is `shown` (inside the canvas's box) or gone.
+const pausedShown = (page, shown, what) =>
+  waitFor(
+    page,
+    what,
+    (shown) => {
+      const mark = document.getElementById('paused');
+      if (mark.hidden || mark.offsetParent === null) return !shown;
+      const box = mark.getBoundingClientRect();
+      const picture = document.getElementById('screen').getBoundingClientRect();
+      const inside =
+        box.left >= picture.left &&
+        box.right <= picture.right &&
+        box.top >= picture.top &&
+        box.bottom <= picture.bottom;
+      return shown && inside && /paused/i.test(mark.textContent);
+    },
+    shown,
+  );
+
+test(
+  'Space pauses a shown replay, saying so on the picture, and Escape ends it, even dropped during a game',
+  { skip },
+  () =>
+    withPage({}, async (page) => {
+      page.on('dialog', (dialog) => dialog.accept()); // yes, end the game for the replay
+      await startPlaying(page);
+      const text = await readFile(join(gamesDir, 'plain.replay'), 'utf8');
+      await dropFile(page, 'plain.replay', text);
+      await waitFor(
+        page,
+        "the replay's playfield",
+        () => window.korvand.showingReplay() && window.korvand.screen() === 'play',
+      );
+      assert.equal(await page.isVisible('#paused'), false, 'not paused yet');
+      await page.keyboard.press(' ');
+      await picturesStop(page, 'the replay paused');
+      const held = await page.evaluate(() => window.korvand.rows().join('\n'));
+      await page.waitForTimeout(1500);
+      assert.equal(await page.evaluate(() => window.korvand.rows().join('\n')), held, 'paused');
+      // The picture says so, over it.
+      await pausedShown(page, true, 'the paused mark over the picture');
+      assert.equal(await page.evaluate(() => window.korvand.replayPaused()), true);
+      await page.keyboard.press(' ');
+      await waitFor(
+        page,
+        'the replay going on',
+        (still) => window.korvand.rows().join('\n') !== still,
+        held,
+      );
+      await pausedShown(page, false, 'the paused mark gone as the replay goes on');
+      // Paused again and ended as it stands: the mark goes with the replay.
+      await page.keyboard.press(' ');
+      await pausedShown(page, true, 'the paused mark at the second pause');
+      await page.keyboard.press('Escape');
+      await screenIs(page, 'ended');
+      assert.equal(await page.textContent('#notice-text'), 'The replay has ended.');
+      assert.equal(await page.isVisible('#paused'), false, 'no paused mark after the replay');
+    }),
 );
 
 for (const { name, text, said } of [

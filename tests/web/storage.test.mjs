@@ -239,6 +239,7 @@ test(
       assert.deepEqual(names, [
         'cell',
         'replay',
+        'replayPaused',
         'rows',
         'scores',
         'screen',

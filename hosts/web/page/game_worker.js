@@ -86,6 +86,7 @@ const bridge = {
     offeredReplay = null;
   },
   showingReplay: (showing) => postMessage({ type: ToPage.SHOWING_REPLAY, showing }),
+  replayPaused: (paused) => postMessage({ type: ToPage.REPLAY_PAUSED, paused }),
   tell: (text) => postMessage({ type: ToPage.TELL, text }),
   tone: (start, length, frequency) => postMessage({ type: ToPage.TONE, start, length, frequency }),
   soundStop: (at) => postMessage({ type: ToPage.SOUND_STOP, at }),

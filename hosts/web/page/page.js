@@ -8,7 +8,9 @@
 // dropped on the page or chosen is handed to the worker, which shows it.
 // Any kept game and the game just ended can be shared as a link; a link
 // opened is shown as a file is, then told as the game's check found it.
+// A gamepad plays too (gamepad.js).
 import { BestGames } from './best_games.js';
+import { watchGamepads } from './gamepad.js';
 import { createCellPainter } from './cell_painter.js';
 import { CellStore } from './cell_store.js';
 import { GameClock } from './game_clock.js';
@@ -42,6 +44,7 @@ const message = element('message');
 const bestButton = element('best-button');
 const replayFile = element('replay-file');
 const shareLastButton = element('share-last');
+const pausedMark = element('paused');
 // The largest file taken as a replay: hours of play, well within the module's memory.
 const LARGEST_REPLAY = 4 * 1024 * 1024;
 
@@ -55,6 +58,7 @@ if (document.hidden) clock.hide();
 const sound = new Sound(clock, { disabled: params.has('mute') });
 const probing = params.has('probe');
 const tones = [];
+const keysSent = [];
 const shows = [];
 let firstPainted = null; // the page time when the first picture was drawn
 
@@ -180,7 +184,10 @@ function playAgain() {
 const gameInProgress = () => state === PageState.PLAYING && screenName === 'play';
 
 // Input.
-const press = (text) => send(ToWorker.KEY, { text });
+function press(text) {
+  if (probing && keysSent.length < 100000) keysSent.push(text);
+  send(ToWorker.KEY, { text });
+}
 
 document.addEventListener(
   'keydown',
@@ -243,12 +250,30 @@ canvas.addEventListener('pointerdown', () => {
 });
 playAgainButton.addEventListener('click', playAgain);
 const touchScreen = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
-element('touch').hidden = !touchScreen;
 document.body.classList.toggle('touch', touchScreen);
-// The help names the keys this player has.
-element('touch-help').hidden = !touchScreen;
-element('play-help').hidden = touchScreen;
-element('alt-keys-help').hidden = !params.has('alt-keys');
+let padInUse = false;
+
+// The help names the keys this player has: a replay's, the gamepad's while
+// one is in use (the touch buttons give way to it), the touch screen's or
+// the keyboard's.
+function showControls() {
+  const replay = state === PageState.SHOWING_REPLAY;
+  const keys = replay ? 'replay' : padInUse ? 'gamepad' : touchScreen ? 'touch' : 'play';
+  element('touch').hidden = !touchScreen || padInUse;
+  for (const help of ['replay', 'gamepad', 'touch', 'play'])
+    element(`${help}-help`).hidden = help !== keys;
+  element('alt-keys-help').hidden = keys !== 'play' || !params.has('alt-keys');
+}
+showControls();
+
+// A gamepad's press: as a key of the keyboard, where the game has the keys;
+// Start on the program's end plays again.
+function padPress(key) {
+  if (state === PageState.FATAL) leaveFatal();
+  else if (state === PageState.ENDED) {
+    if (key === 'Enter') playAgain();
+  } else if (!bestGames.shown) press(KEY_BYTES[key] ?? key);
+}
 
 function tone(start, length, frequency) {
   if (params.has('mute')) return;
@@ -483,18 +508,17 @@ function setShowingReplay(showing) {
     linkShown.then(tellVerdict);
     linkShown = null;
   }
-  element('replay-help').hidden = !showing;
-  element('play-help').hidden = showing || touchScreen;
-  element('touch-help').hidden = showing || !touchScreen;
-  element('alt-keys-help').hidden = showing || !params.has('alt-keys');
+  pausedMark.hidden = true;
   if (!showing) {
     if (state === PageState.SHOWING_REPLAY) setState(runningState(screenName));
+    showControls();
     return;
   }
   lastShown = 'replay';
   forget();
   notice.hidden = true;
   setState(PageState.SHOWING_REPLAY);
+  showControls();
   canvas.focus();
 }
 
@@ -513,6 +537,9 @@ const fromWorker = {
     shareLastButton.hidden = false;
   },
   [ToPage.SHOWING_REPLAY]: ({ showing }) => setShowingReplay(showing),
+  [ToPage.REPLAY_PAUSED]: ({ paused }) => {
+    pausedMark.hidden = !paused;
+  },
   [ToPage.TELL]: ({ text }) => {
     // Said before any show: the module refused the link's text.
     if (linkCheck && state !== PageState.SHOWING_REPLAY) {
@@ -529,6 +556,13 @@ game.onerror = (event) => showNotice(`korvand: the game stopped: ${event.message
 
 window.addEventListener('resize', layout);
 layout();
+watchGamepads(window, {
+  press: padPress,
+  inUse: (used) => {
+    padInUse = used;
+    showControls();
+  },
+});
 painter.setShowing(!document.hidden);
 canvas.tabIndex = 0;
 canvas.focus();
@@ -556,6 +590,8 @@ window.korvand = {
   // { lines, verified }, null until it has told it.
   sharedVerdict: () =>
     linkVerdict && { lines: [...linkVerdict.lines], verified: linkVerdict.verified },
+  // Whether the replay shown is paused.
+  replayPaused: () => !pausedMark.hidden,
 };
 // Timing probes, for the suite and the benchmarks: with ?probe only.
 if (probing) {
@@ -570,5 +606,7 @@ if (probing) {
     gameTime: () => clock.millis() / 1000,
     // How many ended games the hall of fame has dealt with, kept or not.
     offersSettled: () => offersSettled,
+    // The keys handed to the game, in order, each as the bytes a terminal sends.
+    keys: () => keysSent.slice(),
   });
 }

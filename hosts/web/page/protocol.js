@@ -38,6 +38,7 @@ export const ToPage = Object.freeze({
   ENDED: 'ended', // the program ended; it waits to be started again or given a replay
   KEPT: 'kept', // { score, frames, options, replay }: a game that reached its end
   SHOWING_REPLAY: 'showing-replay', // { showing }
+  REPLAY_PAUSED: 'replay-paused', // { paused }: the replay shown is paused or goes on
   TELL: 'tell', // { text }: a line for the player
   ABORT: 'abort', // { what }: the module failed
   LOAD_FAILED: 'load-failed', // { why }: the module could not be made

@@ -2,6 +2,9 @@
 // Escape or q ends the show, Space holds its clock until pressed again.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "hosts/replay/playback_host.h"
 #include "hosts/scripted/scripted_host.h"
 #include "platform/program_end.h"
@@ -47,10 +50,13 @@ TEST(PlaybackHost, EscapeOrQEndsTheShowWhereverItWaits) {
 
 TEST(PlaybackHost, SpaceHoldsTheClockAndTheSoundUntilPressedAgain) {
   ScriptedHost inner;
-  PlaybackHost show(inner);
+  // Each pause and going on told as it happens, at the inner clock's time.
+  std::vector<std::pair<bool, Micros>> told;
+  PlaybackHost show(inner, [&](bool paused) { told.emplace_back(paused, inner.Now()); });
   inner.PressAt(40 * kMs, keys::kSpace);
   inner.PressAt(1040 * kMs, keys::kSpace);  // a second's pause
   show.Wait(100 * kMs);
+  EXPECT_EQ(told, (std::vector<std::pair<bool, Micros>>{{true, 40 * kMs}, {false, 1040 * kMs}}));
   EXPECT_EQ(inner.Now(), 1100 * kMs);
   EXPECT_EQ(show.Now(), 100 * kMs);  // the paused second left out
   EXPECT_EQ(inner.sound_stops().size(), 1u);
