@@ -6,12 +6,15 @@
 import { ToWorker } from './protocol.js';
 
 const line = document.getElementById('loading');
+// The count is shown, not spoken: a screen reader hears that the game is
+// loading once, not each step of it.
+const count = document.getElementById('loading-count');
 const MODULE = 'korvand.wasm';
 
 const kilobytes = (bytes) => `${Math.round(bytes / 1024)} KB`;
 function say(text) {
-  if (line.hidden || line.textContent === text) return;
-  line.textContent = text;
+  if (line.hidden || count.textContent === text) return;
+  count.textContent = text;
 }
 
 // The module's bytes, counted as they come. The length is the bytes' own
@@ -31,9 +34,9 @@ async function fetchModule() {
     received += value.length;
     say(
       total !== null && received <= total
-        ? `Loading the game\u2026 ${kilobytes(received)} of ${kilobytes(total)} ` +
+        ? ` ${kilobytes(received)} of ${kilobytes(total)} ` +
             `(${Math.floor((100 * received) / total)} %)`
-        : `Loading the game\u2026 ${kilobytes(received)}`,
+        : ` ${kilobytes(received)}`,
     );
   }
   const bytes = new Uint8Array(received);
