@@ -33,11 +33,15 @@ if [[ ${#core[@]} -ne 4 ]]; then
   exit 2
 fi
 bin=$(pg_config --bindir)
-build=build-bench-board
+# BUILD: a build folder of korvand-board and board_load to measure as it is
+# (another version's, say); by default this tree's, built here.
+build=${BUILD:-build-bench-board}
 
 scripts/ensure-packages.sh --for bench libpq-dev postgresql libboost1.81-dev libsqlite3-dev libssl-dev
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVAND_TESTS=OFF -DKORVAND_BENCH=ON >/dev/null
-cmake --build "$build" --target korvand-board board_load >/dev/null
+if [[ -z ${BUILD:-} ]]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVAND_TESTS=OFF -DKORVAND_BENCH=ON >/dev/null
+  cmake --build "$build" --target korvand-board board_load >/dev/null
+fi
 
 scratch=$(mktemp -d)
 servers=()
@@ -129,12 +133,15 @@ measured() { # LABEL PORTS CORES-COUNT
   seconds=$(awk -v a="$began" -v b="$(date +%s.%N)" 'BEGIN {print b - a}')
   hz=$(getconf CLK_TCK)
   summary "$1" <"$scratch/figure.json"
+  local go driver
+  go=$(field seconds <"$scratch/figure.json" | awk '{s += $1} END {print s}')
+  driver=$(field driver_cpu_s <"$scratch/figure.json" | awk '{s += $1} END {print s}')
   awk -v s="$(($(cpu_of "${servers[@]}") - before_servers))" \
     -v p="$(($(cpu_of $(pg_pids)) - before_pg))" -v t="$seconds" -v hz="$hz" -v n="$3" \
-    -v l0="$loads" -v l1="$(cut -d' ' -f1 /proc/loadavg)" -v go="$(field seconds <"$scratch/figure.json" | paste -sd+ | bc)" \
-    'BEGIN {printf "  busy: servers %.2f of %d cores, PostgreSQL %.2f cores (over %.0f s of load in %.0f s); load average %s then %s\n", s / hz / go, n, p / hz / go, go, t, l0, l1}'
+    -v l0="$loads" -v l1="$(cut -d' ' -f1 /proc/loadavg)" -v go="$go" -v d="$driver" \
+    'BEGIN {printf "  busy: servers %.2f of %d cores, PostgreSQL %.2f cores, the driver %.2f (over %.0f s of load in %.0f s); load average %s then %s\n", s / hz / go, n, p / hz / go, d / go, go, t, l0, l1}'
 }
-field() { grep -o "\"$1\": [0-9.]*" | awk '{print $2}'; }
+field() { { grep -o "\"$1\": [0-9.]*" || true; } | awk '{print $2}'; }
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 summary() { # LABEL, JSON lines on stdin
   local lines

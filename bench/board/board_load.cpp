@@ -8,6 +8,7 @@
 //   board_load --ports P[,P...] --clients N --games N [--games-per-run N]
 //              [--repeat N] [--reset URI] [--ids FILE] [--seed N]
 #include <libpq-fe.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -42,6 +43,14 @@ struct Options {
   std::string reset;  // a PostgreSQL URI whose board is emptied before each repetition
   std::string ids;
 };
+
+// This process's CPU time so far, user and system, in seconds.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty())
@@ -141,6 +150,7 @@ int main(int argc, char** argv) {
     std::atomic<std::size_t> next{0};
     std::atomic<long> unavailable{0}, unanswered{0}, again{0}, refused{0};
     const auto start = Clock::now();
+    const double cpu_before = CpuSeconds();
     std::vector<std::thread> clients;
     for (int c = 0; c < options.clients; ++c)
       clients.emplace_back([&, c] {
@@ -198,11 +208,12 @@ int main(int argc, char** argv) {
         "\"distinct\": %zu, \"seconds\": %.2f, \"accepted_per_s\": %.1f, "
         "\"submit_p50_ms\": %.2f, \"submit_p99_ms\": %.2f, \"board_p50_ms\": %.2f, "
         "\"board_p99_ms\": %.2f, \"503\": %ld, \"unanswered\": %ld, \"409\": %ld, "
-        "\"refused\": %ld}\n",
+        "\"refused\": %ld, \"driver_cpu_s\": %.2f}\n",
         repetition + 1, options.clients, options.ports.size(), kept.size(), distinct.size(),
         seconds, static_cast<double>(kept.size()) / seconds, Percentile(submissions, 50),
         Percentile(submissions, 99), Percentile(queries, 50), Percentile(queries, 99),
-        unavailable.load(), unanswered.load(), again.load(), refused.load());
+        unavailable.load(), unanswered.load(), again.load(), refused.load(),
+        CpuSeconds() - cpu_before);
     std::fflush(stdout);
     if (!options.ids.empty()) {
       std::ofstream out(options.ids);
