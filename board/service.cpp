@@ -19,6 +19,9 @@ namespace korvand::board {
 
 namespace {
 
+// The site's files' policy: the board's own, and WebAssembly for the game.
+constexpr const char* kSitePolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+
 using nlohmann::json;
 
 std::string Dump(const json& value) {
@@ -164,7 +167,11 @@ std::string Service::ClientAddress(const Request& request) const {
 }
 
 void Service::AddCommonHeaders(const Request& request, Response& response) const {
-  response.headers.emplace_back("Content-Security-Policy", "default-src 'self'");
+  const bool has_policy =
+      std::any_of(response.headers.begin(), response.headers.end(),
+                  [](const auto& header) { return header.first == "Content-Security-Policy"; });
+  if (!has_policy)
+    response.headers.emplace_back("Content-Security-Policy", "default-src 'self'");
   response.headers.emplace_back("X-Content-Type-Options", "nosniff");
   if (!request.origin.empty() &&
       std::find(options_.allowed_origins.begin(), options_.allowed_origins.end(), request.origin) !=
@@ -587,6 +594,9 @@ Response Service::SiteFile(const std::string& raw) {
   Response response;
   response.content_type = ContentTypeOf(path);
   response.body = text.str();
+  // The game's page runs its program as WebAssembly, which a page compiles
+  // only where its policy allows it; nothing else is loosened.
+  response.headers.emplace_back("Content-Security-Policy", kSitePolicy);
   return response;
 }
 

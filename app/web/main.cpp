@@ -2,10 +2,10 @@
 // the web host, the game, each game that reached its end kept by the page;
 // when the program ends the page offers it again, or shows a replay the
 // player handed over.
-#include <array>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/run/recorded_run.h"
 #include "app/run/replay_show.h"
@@ -20,7 +20,10 @@ namespace {
 
 using namespace korvand;
 
-constexpr int kLongestQuery = 256;
+// The page's query with its NUL: the page hands over none longer
+// (page.js, LONGEST_QUERY), so a board's address of 2048 characters, each
+// written as %XX, and the options after it all arrive.
+constexpr int kLongestQuery = 16384;
 
 // The games at their own pace; Escape or q ends the show, Space pauses it
 // (the page says so over the picture). What played differently from its
@@ -54,18 +57,19 @@ std::optional<platform::Replay> ReadReplay(std::string_view text, std::string_vi
 }  // namespace
 
 int main() {
-  std::array<char, kLongestQuery> query{};
+  std::vector<char> query(kLongestQuery, '\0');
   hosts::page::Query(query.data(), static_cast<int>(query.size()));
   const web::PageOptions options = web::ParsePageOptions(query.data());
   hosts::WebHost host(options.mute, ReadReplay);
-  web::PageSink sink;
   std::optional<platform::Replay> replay;
   for (;;) {
     try {
-      if (replay)
+      if (replay) {
         ShowReplay(host, *replay);
-      else
+      } else {
+        web::PageSink sink;
         static_cast<void>(run::RunRecorded(host, options.platform, sink));
+      }
     } catch (const std::exception& error) {
       host.ReportFatal((std::string("korvand: ") + error.what()).c_str());
     }

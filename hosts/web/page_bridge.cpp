@@ -29,8 +29,8 @@ EM_JS(void, korvand_page_report_fatal, (const char* report), {
 EM_JS(int, korvand_page_await_next_run, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.awaitNextRun(wakeUp); });
 });
-EM_JS(void, korvand_page_keep_game, (int score, double frames, const char* options, const char* replay), {
-  Module.page.keepGame(score, frames, UTF8ToString(options), UTF8ToString(replay));
+EM_JS(void, korvand_page_keep_game, (int score, double frames, const char* options, const char* replay, const char* run), {
+  Module.page.keepGame(score, frames, UTF8ToString(options), UTF8ToString(replay), UTF8ToString(run));
 });
 EM_JS(int, korvand_page_offered_replay_size, (), { return Module.page.offeredReplaySize(); });
 EM_JS(void, korvand_page_take_offered_replay, (char* bytes, int size, char* name, int capacity), {
@@ -84,8 +84,8 @@ bool AwaitNextRun() {
   return korvand_page_await_next_run() != 0;
 }
 
-void KeepGame(int score, long frames, const char* options, const char* replay) {
-  korvand_page_keep_game(score, static_cast<double>(frames), options, replay);
+void KeepGame(int score, long frames, const char* options, const char* replay, const char* run) {
+  korvand_page_keep_game(score, static_cast<double>(frames), options, replay, run);
 }
 
 int OfferedReplaySize() {

@@ -32,8 +32,9 @@ void ReportFatal(const char* report);
 // Says the program has ended and yields until the player starts it again
 // (true) or hands over a replay to show (false).
 [[nodiscard]] bool AwaitNextRun();
-// A game that reached its game-over question, for the page's hall of fame.
-void KeepGame(int score, long frames, const char* options, const char* replay);
+// A game that reached its game-over question, for the page's hall of fame
+// (`replay` the game alone) and its board (`run` the run so far).
+void KeepGame(int score, long frames, const char* options, const char* replay, const char* run);
 // The size in bytes of the replay file the player handed over, -1 when none is waiting.
 [[nodiscard]] int OfferedReplaySize();
 // That file's `size` bytes into `bytes` and its name into `name`

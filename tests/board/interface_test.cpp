@@ -250,8 +250,13 @@ TEST(Interface, TheBoardPageListsTheBestWithLinksToWatchThem) {
   }
   EXPECT_NE(page.body.find("Ann"), std::string::npos);
   EXPECT_EQ(Call(board.port(), "GET", "/board/board.css").status, 200);
-  // The site beside it, and nothing outside the site.
-  EXPECT_EQ(Call(board.port(), "GET", "/plain.replay").body, GoldenReplay("plain"));
+  // The site beside it, its files allowed WebAssembly and nothing else more,
+  // and nothing outside the site.
+  const Reply file = Call(board.port(), "GET", "/plain.replay");
+  EXPECT_EQ(file.body, GoldenReplay("plain"));
+  EXPECT_EQ(file.headers.at("content-security-policy"),
+            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'");
+  EXPECT_EQ(page.headers.at("content-security-policy"), "default-src 'self'");
   for (const char* outside : {"/../CMakeLists.txt", "/%2e%2e/CMakeLists.txt", "/.hidden", "/"})
     EXPECT_EQ(Call(board.port(), "GET", outside).status, 404) << outside;
 }

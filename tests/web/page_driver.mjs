@@ -85,11 +85,21 @@ export const workerSaid = (page, type, count, what) =>
 // `drawOnPage` takes away the browser's way of handing a canvas to a worker,
 // as an older browser lacks it, so the page draws on its own thread; `init`
 // ({ script, arg }) runs in the page before its own scripts; `probe` adds the
-// timing probes to window.korvand (?probe); `scale` is the device pixel ratio.
+// timing probes to window.korvand (?probe); `scale` is the device pixel ratio;
+// `watch(context)` is called before the page opens (to see its requests).
 export async function openPage(
   browser,
   url,
-  { query = '', touch = false, viewport, scale = 1, drawOnPage = false, init, probe = true } = {},
+  {
+    query = '',
+    touch = false,
+    viewport,
+    scale = 1,
+    drawOnPage = false,
+    init,
+    probe = true,
+    watch,
+  } = {},
 ) {
   const context = await browser.newContext({
     hasTouch: touch,
@@ -105,6 +115,7 @@ export async function openPage(
     });
   }
   if (init) await context.addInitScript(init.script, init.arg);
+  watch?.(context);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));

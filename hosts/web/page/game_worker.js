@@ -77,8 +77,8 @@ const bridge = {
     resume = wakeUp;
     postMessage({ type: ToPage.ENDED });
   },
-  keepGame: (score, frames, options, replay) =>
-    postMessage({ type: ToPage.KEPT, score, frames, options, replay }),
+  keepGame: (score, frames, options, replay, run) =>
+    postMessage({ type: ToPage.KEPT, score, frames, options, replay, run }),
   offeredReplaySize: () => (offeredReplay ? offeredReplay.bytes.length : -1),
   takeOfferedReplay(heap, address, size, writeName) {
     heap.set(offeredReplay.bytes.subarray(0, size), address);

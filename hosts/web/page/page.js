@@ -9,7 +9,9 @@
 // Any kept game and the game just ended can be shared as a link; a link
 // opened is shown as a file is, then told as the game's check found it.
 // A gamepad plays too (gamepad.js).
+// Where a board is configured, the run so far can be sent to it.
 import { BestGames } from './best_games.js';
+import { BoardClient } from './board_client.js';
 import { watchGamepads } from './gamepad.js';
 import { createCellPainter } from './cell_painter.js';
 import { CellStore } from './cell_store.js';
@@ -22,8 +24,15 @@ import { FRAGMENT, readReplayLink } from './replay_link.js';
 import { SharePanel, checkLinkText, gameEnded, keptGamesFrom, replayLink } from './share_link.js';
 import { COLUMNS, ROWS, ToPage, ToWorker } from './protocol.js';
 import { Sound } from './sound.js';
+import { fetchWatched } from './watch_link.js';
 
-const params = new URLSearchParams(location.search);
+// The longest query the game's module takes whole (app/web/main.cpp): a
+// longer one is not used at all, rather than cut where its end may be an option.
+const LONGEST_QUERY = 16383;
+const givenQuery = location.search.replace(/^\?/, '');
+const queryFits = new TextEncoder().encode(givenQuery).length <= LONGEST_QUERY;
+const query = queryFits ? givenQuery : '';
+const params = new URLSearchParams(query);
 // The page's local storage, or null where the browser refuses it to the page.
 const pageStorage = (() => {
   try {
@@ -82,7 +91,7 @@ send(
   ToWorker.START,
   {
     canvas: offscreen,
-    query: location.search.replace(/^\?/, ''),
+    query,
     pageOrigin: performance.timeOrigin,
     clock: clock.state(),
   },
@@ -139,8 +148,10 @@ function show({ changes, cursor, name, at }) {
       shareLastButton.hidden = true;
     }
     screenName = name;
-    if (state === PageState.TITLE || state === PageState.PLAYING) setState(runningState(name));
-    else setState(state);
+    if (state === PageState.TITLE || state === PageState.PLAYING) {
+      setState(runningState(name));
+      board.screenShown(name);
+    } else setState(state);
   }
   if (spokenChanged || name !== null) updateStatusLine();
   if (probing && shows.length < 100000) shows.push(at);
@@ -199,7 +210,7 @@ document.addEventListener(
     }
     // The page's own controls keep their keys (Tab reaches them); Escape
     // leaves the list of best games, or the shared link's panel.
-    if (event.target instanceof Element && event.target.closest('#best, #share')) {
+    if (event.target instanceof Element && event.target.closest('#best, #share, #board')) {
       if (event.key === 'Escape' && event.target.closest('#best')) showBest(false);
       return;
     }
@@ -381,6 +392,24 @@ const hallOfFame = openHallOfFame({
   localStorage: pageStorage,
   tell: (text) => tell(text),
 });
+const board = new BoardClient({
+  elements: {
+    section: element('board'),
+    ask: element('board-ask'),
+    question: element('board-question'),
+    allow: element('board-allow'),
+    refuse: element('board-refuse'),
+    form: element('board-send'),
+    name: element('board-name'),
+    submit: element('board-submit'),
+    answer: element('board-said'),
+    link: element('board-link'),
+  },
+  storage: pageStorage,
+  layout: () => layout(),
+  backToGame: () => canvas.focus(),
+});
+const boardFound = board.start(params, location);
 const keptGames = async () => (await hallOfFame).games();
 keptGamesFrom(keptGames);
 // The link's panel holds the game's clock as the list does; closed, the
@@ -531,10 +560,11 @@ const fromWorker = {
   [ToPage.SOUND_STOP]: ({ at }) => sound.stop(at),
   [ToPage.FATAL]: ({ text }) => reportFatal(text),
   [ToPage.ENDED]: programEnded,
-  [ToPage.KEPT]: ({ score, frames, options, replay }) => {
+  [ToPage.KEPT]: ({ score, frames, options, replay, run }) => {
     keepGame({ score, frames, options, replay });
     gameEnded({ score, frames, options, replay });
     shareLastButton.hidden = false;
+    board.gameKept(run);
   },
   [ToPage.SHOWING_REPLAY]: ({ showing }) => setShowingReplay(showing),
   [ToPage.REPLAY_PAUSED]: ({ paused }) => {
@@ -563,6 +593,18 @@ watchGamepads(window, {
     showControls();
   },
 });
+if (!queryFits)
+  tell(
+    `The page's address holds more than ${LONGEST_QUERY} characters after its "?": none of its options are used.`,
+  );
+
+// A replay the address names (a board's "watch" link), shown as a file would be.
+if (params.has('replay')) {
+  fetchWatched(params.get('replay'), location, LARGEST_REPLAY).then((watched) => {
+    if (watched.problem) tell(watched.problem);
+    else send(ToWorker.REPLAY_FILE, watched, [watched.bytes.buffer]);
+  });
+}
 painter.setShowing(!document.hidden);
 canvas.tabIndex = 0;
 canvas.focus();
@@ -592,6 +634,12 @@ window.korvand = {
     linkVerdict && { lines: [...linkVerdict.lines], verified: linkVerdict.verified },
   // Whether the replay shown is paused.
   replayPaused: () => !pausedMark.hidden,
+  // A promise of the board the page uses: { url, own } (own: it served the
+  // page), or null where none is, or is allowed yet.
+  board: async () => {
+    await boardFound;
+    return board.usable ? { ...board.board } : null;
+  },
 };
 // Timing probes, for the suite and the benchmarks: with ?probe only.
 if (probing) {

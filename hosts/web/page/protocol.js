@@ -36,7 +36,9 @@ export const ToPage = Object.freeze({
   SOUND_STOP: 'sound-stop', // { at }
   FATAL: 'fatal', // { text }
   ENDED: 'ended', // the program ended; it waits to be started again or given a replay
-  KEPT: 'kept', // { score, frames, options, replay }: a game that reached its end
+  // { score, frames, options, replay, run }: a game that reached its end,
+  // `replay` the game alone, `run` the run so far (for a board)
+  KEPT: 'kept',
   SHOWING_REPLAY: 'showing-replay', // { showing }
   REPLAY_PAUSED: 'replay-paused', // { paused }: the replay shown is paused or goes on
   TELL: 'tell', // { text }: a line for the player
