@@ -237,6 +237,7 @@ test(
     withPage({ probe: false }, async (page) => {
       const names = await page.evaluate(() => Object.keys(window.korvand).sort());
       assert.deepEqual(names, [
+        'board',
         'cell',
         'replay',
         'replayPaused',
