@@ -14,6 +14,7 @@ import {
   screenIs,
   startPlaying,
   waitFor,
+  waitForAnswer,
   workerSaid,
   PATIENCE,
 } from './page_driver.mjs';
@@ -82,6 +83,13 @@ async function sendRun(page, name) {
   });
   return said.jsonValue();
 }
+
+// Waits until the page's origin has an active service worker.
+const workerActive = (page) =>
+  waitForAnswer(page, 'an active service worker', async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return registration?.active?.state === 'activated';
+  });
 
 const boardOfPage = (page) => page.evaluate(() => window.korvand.board());
 
@@ -267,10 +275,11 @@ test('a token is sent only to the board that gave it', { skip }, async () => {
     toBoard(seen, board)
       .filter(({ url }) => url.endsWith('/api/games'))
       .map(({ body }) => JSON.parse(body));
-  // A game on the page with ?board= the board's, sent as Ann.
-  async function playFor(board) {
+  // A game on the page with ?board= the board's, sent as Ann; `shots`
+  // make it another game than one played in the same second.
+  async function playFor(board, shots = 0) {
     await reopen(page, `${site.url}?mute&board=${encodeURIComponent(board.url)}`);
-    await playToGameOver(page);
+    await playToGameOver(page, { shots });
     return sendRun(page, 'Ann');
   }
   try {
@@ -292,7 +301,7 @@ test('a token is sent only to the board that gave it', { skip }, async () => {
       assert.ok(!body.includes(firstToken), `the first board's token went to the second: ${body}`);
 
     // Back on the first board, its own token, which it takes.
-    assert.match(await playFor(first), /^The board kept game 1 for Ann/);
+    assert.match(await playFor(first, 2), /^The board kept game 1 for Ann/);
     assert.deepEqual(
       sends(first).map(({ token }) => token),
       [null, firstToken],
@@ -382,5 +391,66 @@ test(
         await context.close();
       }
     });
+  },
+);
+
+test(
+  "with the site kept by its service worker, the board's answers still come from the board",
+  { skip },
+  async () => {
+    const board = await startBoard();
+    const { context, page, errors } = await openPage(browser, `${board.url}/`, { query: '?mute' });
+    // Whether each answer of the board's addresses came from the worker.
+    const answered = [];
+    page.on('response', (response) => {
+      const { pathname } = new URL(response.url());
+      if (/^\/(api|board)\//.test(pathname))
+        answered.push({ pathname, kept: response.fromServiceWorker() });
+    });
+    try {
+      await workerActive(page);
+      await reopen(page, page.url());
+      await waitFor(page, 'the page kept by its worker', () => navigator.serviceWorker.controller);
+      // The same addresses asked before and after a game is kept: the second
+      // answers must be the board's new ones.
+      const listed = () =>
+        page.evaluate(async () => {
+          const entries = (await (await fetch('/api/board')).json()).entries;
+          const boardPage = await (await fetch('/board/')).text();
+          return { entries: entries.map(({ name }) => name), onPage: boardPage.includes('>Cy<') };
+        });
+      assert.deepEqual(await listed(), { entries: [], onPage: false });
+      assert.deepEqual(await boardOfPage(page), { url: board.url, own: true });
+      await playToGameOver(page);
+      assert.match(await sendRun(page, 'Cy'), /^The board kept game 1 for Cy/);
+      assert.deepEqual(await listed(), { entries: ['Cy'], onPage: true });
+
+      assert.ok(
+        answered.some(({ pathname }) => pathname === '/api/games'),
+        'the game sent',
+      );
+      assert.deepEqual(
+        answered.filter(({ kept }) => kept),
+        [],
+        'no answer of the board from the service worker',
+      );
+      const cached = await page.evaluate(async () => {
+        const paths = [];
+        for (const name of await caches.keys())
+          for (const request of await (await caches.open(name)).keys())
+            paths.push(new URL(request.url).pathname);
+        return paths;
+      });
+      assert.ok(cached.length > 0, 'the site is kept');
+      assert.deepEqual(
+        cached.filter((path) => /^\/(api|board)\//.test(path)),
+        [],
+        "nothing of the board's in the caches",
+      );
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+      await board.stop();
+    }
   },
 );
