@@ -290,3 +290,29 @@ test(
       assert.deepEqual(asked, Array(2).fill('End the game in progress and show the linked game?'));
     }),
 );
+
+test('on a phone held sideways the share panel leaves the whole picture in view', { skip }, () =>
+  withPage({ query: '?mute', touch: true, viewport: { width: 844, height: 390 } }, async (page) => {
+    await playToGameOver(page);
+    await page.tap('#share-last');
+    await sharedLink(page);
+    await waitFor(page, 'the picture whole, in view above the share panel', () => {
+      const canvas = document.getElementById('screen').getBoundingClientRect();
+      const panel = document.getElementById('share').getBoundingClientRect();
+      return (
+        canvas.top >= 0 &&
+        canvas.left >= 0 &&
+        canvas.right <= innerWidth &&
+        canvas.bottom <= panel.top + 0.5 &&
+        canvas.height >= 100
+      );
+    });
+    // Closed, the picture takes the height again.
+    await page.tap('#share-close');
+    await waitFor(
+      page,
+      'the picture the whole height again',
+      () => document.getElementById('screen').getBoundingClientRect().height >= 0.85 * innerHeight,
+    );
+  }),
+);

@@ -422,6 +422,10 @@ const bestGames = new BestGames(element('best'), keptGames, (rank) =>
   sharePanel.open(rank, `the game of rank ${rank}`),
 );
 shareLastButton.addEventListener('click', () => sharePanel.open('last', 'the last game'));
+// The picture takes the room the panels leave, whatever their lines.
+const panelsResized = new ResizeObserver(layout);
+panelsResized.observe(element('share'));
+panelsResized.observe(element('best'));
 let offers = Promise.resolve();
 let offersSettled = 0; // games ended whose keeping is done, kept or not
 

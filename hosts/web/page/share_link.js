@@ -122,11 +122,13 @@ export class SharePanel {
   // Shows the link of the game `which` names; `label` says which it is.
   async open(which, label) {
     const making = ++this.making;
-    if (!this.shown) this.hold(true);
-    this.section.hidden = false;
-    this.what.textContent = `The link of ${label}: it holds the game's replay, and only the page reads it.`;
+    this.what.textContent = `The link of ${label}: its replay is in the part after "#", which the browser sends to no server.`;
     this.field.value = '';
     this.said.textContent = 'Making the link\u2026';
+    if (!this.shown) {
+      this.section.hidden = false;
+      this.hold(true);
+    }
     let link = null;
     try {
       link = await replayLink(which);
