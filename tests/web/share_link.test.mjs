@@ -244,6 +244,15 @@ test('where the page has no clipboard the link is selected to copy by hand', { s
         : null;
     });
     assert.equal(selected, link);
+    // A page watching a board's game (?replay=URL) shares its own games
+    // without that address, which would show the board's game instead.
+    const shared = await page.evaluate(() => {
+      history.replaceState(null, '', '?mute&replay=/api/games/1/replay&probe');
+      return window.korvand.shareLink('last');
+    });
+    const address = await page.evaluate(() => `${location.origin}${location.pathname}`);
+    assert.equal(shared.slice(0, shared.indexOf('#')), `${address}?mute&probe`);
+    assert.equal(shared.slice(shared.indexOf('#')), link.slice(link.indexOf('#')));
   }),
 );
 
