@@ -230,11 +230,14 @@ TEST_F(SdlOutputTest, CallbackIsHeldBetweenSoundsAndTheNextToneSoundsInFull) {
   EXPECT_NEAR(ZeroCrossingFrequency(samples, before + stretches[0].first,
                                     before + stretches[0].last, kRate),
               440.0, 0.005 * 440.0);
-  // Held soon after the tone's end: each buffer after it is a wake of
-  // SDL's audio thread for silence. The quiet run and one buffer on its way
-  // are 36 ms at most; the rest is room for a loaded machine.
+  // Held after the tone's end, not only when the device closes: each buffer
+  // after it is a wake of SDL's audio thread for silence. On a quiet machine
+  // the quiet run and one buffer on its way are 36 ms at most, which
+  // bench/measure-real.sh's wakeups show; here the bound is one a loaded
+  // 2-core machine keeps (a late wake of the device's thread delays the hold),
+  // and still far below the close's linger.
   const std::size_t after = samples.size() - (before + stretches[0].last);
-  EXPECT_LT(static_cast<double>(after) * 1e6 / kRate, static_cast<double>(60 * kMs))
+  EXPECT_LT(static_cast<double>(after) * 1e6 / kRate, static_cast<double>(400 * kMs))
       << "the callback ran on long after the tone";
 }
 
