@@ -73,10 +73,27 @@ async function playToGameOver(page, { shots = 0, again = false, games = 1 } = {}
 
 // The player sends the run so far as `name`: what the board answered, as
 // the page words it beside the game.
-async function sendRun(page, name) {
+// `typed`: the name typed key by key and sent with Enter, none of its
+// keys reaching the game, which has the keys back once the run is sent.
+async function sendRun(page, name, { typed = false } = {}) {
   await page.locator('#board-send').waitFor({ state: 'visible' });
-  await page.fill('#board-name', name);
-  await page.getByRole('button', { name: 'Send to the board' }).click();
+  if (typed) {
+    const keysBefore = await page.evaluate(() => window.korvand.keys().length);
+    await page.click('#board-name');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(name);
+    await page.keyboard.press('Enter');
+    await waitFor(
+      page,
+      'the keys back with the game',
+      () => document.activeElement.id === 'screen',
+    );
+    assert.equal(await page.evaluate(() => window.korvand.keys().length), keysBefore);
+    assert.equal(await page.evaluate(() => window.korvand.screen()), 'game-over');
+  } else {
+    await page.fill('#board-name', name);
+    await page.getByRole('button', { name: 'Send to the board' }).click();
+  }
   const said = await waitFor(page, "the board's answer beside the game", () => {
     const text = document.getElementById('board-said').textContent;
     return !text.startsWith('Sending') && text;
@@ -113,7 +130,7 @@ test(
       assert.equal(await page.getAttribute('#board-link', 'href'), `${board.url}/board/`);
 
       const first = await playToGameOver(page, { shots: 3 });
-      const said = await sendRun(page, 'Ann');
+      const said = await sendRun(page, 'Ann', { typed: true });
       assert.equal(
         said,
         `The board kept game 1 for Ann: ${first} point${first === 1 ? '' : 's'}, at rank 1 of all time.`,
@@ -309,6 +326,24 @@ test('a token is sent only to the board that gave it', { skip }, async () => {
     for (const { body } of toBoard(seen, first))
       assert.ok(!body.includes(secondToken), `the second board's token went to the first: ${body}`);
     assert.deepEqual(errors, []);
+
+    // Another browser, without Ann's token: told so in plain words, and the
+    // run still there to send under another name.
+    const other = await openPage(browser, site.url, {
+      query: `?mute&board=${encodeURIComponent(first.url)}`,
+      init: { script: allowBoards, arg: [first.url] },
+    });
+    try {
+      await playToGameOver(other.page, { shots: 1 });
+      assert.equal(
+        await sendRun(other.page, 'ann'),
+        'The name ann belongs to another player on this board; choose another name.',
+      );
+      assert.match(await sendRun(other.page, 'Di'), /^The board kept game 1 for Di/);
+      assert.deepEqual(other.errors, []);
+    } finally {
+      await other.context.close();
+    }
   } finally {
     await context.close();
     await first.stop();
