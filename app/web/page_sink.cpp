@@ -2,16 +2,14 @@
 
 #include <string>
 
+#include "app/run/board_text.h"
 #include "hosts/web/page_bridge.h"
-#include "platform/replay_compact.h"
 
 namespace korvand::web {
 
 void PageSink::Keep(const run::EndedGame& ended) {
   run_.games.push_back(ended.game);
-  std::string run = platform::WriteReplay(run_);
-  if (run.size() > kLargestFullRun)
-    run = platform::WriteCompactReplay(run_);
+  const std::string run = run::RunTextForBoard(run_);
   hosts::page::KeepGame(static_cast<int>(ended.score), ended.frames, ended.options.c_str(),
                         ended.replay.c_str(), run.c_str());
 }
