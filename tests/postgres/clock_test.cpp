@@ -26,10 +26,13 @@ const std::vector<std::string> kOpen = {"--set", "submissions_per_minute=100000"
                                         "board_max_limit=100"};
 
 // The server's wall clock moved by `offset` (faketime's form: "-8d"); its
-// steady clock left alone, so that its timeouts hold.
+// steady clock left alone, so that its timeouts hold. A server built with
+// AddressSanitizer refuses a library loaded before its runtime unless told
+// that this one may be.
 void Skewed(BoardProcess& server, const char* offset) {
   server.RunUnder({"/usr/bin/env", std::string("LD_PRELOAD=") + kFaketime,
-                   std::string("FAKETIME=") + offset, "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+                   std::string("FAKETIME=") + offset, "FAKETIME_DONT_FAKE_MONOTONIC=1",
+                   "ASAN_OPTIONS=verify_asan_link_order=0"});
 }
 
 // Seconds from now (this machine's clock, the database's) to an RFC 3339 time.
