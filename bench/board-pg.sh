@@ -225,11 +225,12 @@ if [[ $what == query || $what == all ]]; then
   sql "TRUNCATE games, names, runs, score_counts, tie_counts" >/dev/null
   sql "INSERT INTO names VALUES ('bulk', 'bulk', 'x')" >/dev/null
   # Scores in steps of 100 as the game gives them, a tenth at 20 frames a
-  # second, accepted over the last 30 days.
+  # second, accepted one after the other over the last 30 days (the order
+  # of their rows, as a board accepts them).
   sql "INSERT INTO games (id, digest, run, game, name_key, score, frames, fps, kept_at, announced, replay)
        SELECT md5(i::text), md5('d' || i), NULL, 1, 'bulk', (random() * 100)::int * 100, 500,
               CASE WHEN i % 10 = 0 THEN 20 ELSE 10 END,
-              (EXTRACT(EPOCH FROM now()) * 1000000)::bigint - (random() * 30 * 86400e6)::bigint,
+              (EXTRACT(EPOCH FROM now()) * 1000000)::bigint - (1000000 - i) * 2592000::bigint,
               0, 'x' FROM generate_series(1, 1000000) AS i" >/dev/null
   # The counts that ranks are summed from, made from the games written here.
   "$build/korvand-board" --db "$uri" admin recount >/dev/null
@@ -266,11 +267,13 @@ if [[ $what == query || $what == all ]]; then
               COALESCE(MIN(first_seq), $mid_seq) FROM score_counts WHERE fps = 10
               AND period = $code AND since >= $since AND score = $mid_score))" | sed 's/^/   /'
     fi
+    # 1000 requests on one kept-alive connection, each timed by curl.
     for name in bulk middle%20$period; do
+      urls=()
       for _ in $(seq 1000); do
-        curl -s -o /dev/null -w '%{time_total}\n' \
-          "http://127.0.0.1:18461/api/board?period=$period&limit=10&name=$name"
-      done | awk '{print $1 * 1000}' | sort -n |
+        urls+=(-o /dev/null "http://127.0.0.1:18461/api/board?period=$period&limit=10&name=$name")
+      done
+      curl -s -w '%{time_total}\n' "${urls[@]}" | awk '{print $1 * 1000}' | sort -n |
         awk -v p="$period" -v n="$name" '{v[NR]=$1} END {printf "GET /api/board?period=%s&name=%s: p50 %.2f ms, p99 %.2f ms over %d\n", p, n, v[int(NR*0.5)], v[int(NR*0.99)], NR}'
     done
   done

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -65,7 +66,8 @@ void ReplaceOnce(std::string& text, const std::string& from, const std::string& 
 
 // Each version's statements, in order; version 1 is SQLite's schema, its
 // row number an identity column and every object made exactly once;
-// version 2 the counts of ranks, made from the games kept.
+// version 2 the counts of ranks, made from the games kept; version 3 the
+// name's index led by the pace.
 std::vector<std::vector<std::string>> Migrations() {
   std::vector<std::string> first;
   for (const char* statement : sql::kSchema) {
@@ -76,15 +78,16 @@ std::vector<std::vector<std::string>> Migrations() {
     first.push_back(text);
   }
   std::vector<std::string> counts;
-  for (const char* statement : sql::kSchemaCounts) {
+  for (const char* statement : sql::kSchema2) {
     std::string text = statement;
     ReplaceOnce(text, " WITHOUT ROWID", "");
     counts.push_back(text);
   }
   for (const char* statement : sql::kRecount)
     counts.emplace_back(statement);
-  static_assert(sql::kSchemaVersion == 2, "a migration for each version");
-  return {first, counts};
+  const std::vector<std::string> names(std::begin(sql::kSchema3), std::end(sql::kSchema3));
+  static_assert(sql::kSchemaVersion == 3, "a migration for each version");
+  return {first, counts, names};
 }
 
 using Parameters = std::vector<std::optional<std::string>>;

@@ -6,7 +6,7 @@
 namespace korvand::board::sql {
 
 // The schema's version: each store makes the versions a database lacks.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // Version 1: the names, the runs announced and the games.
 inline constexpr const char* kSchema[] = {
@@ -75,7 +75,7 @@ inline constexpr const char* kRecount[] = {
 // rather than a count over every game above it. `first_seq` is at most the
 // seq of every game a row counts (a row is dropped when it counts none, and
 // a game kept later has a greater seq than any kept before).
-inline constexpr const char* kSchemaCounts[] = {
+inline constexpr const char* kSchema2[] = {
     "CREATE TABLE score_counts ("
     " fps INTEGER NOT NULL,"
     " period INTEGER NOT NULL,"
@@ -90,6 +90,13 @@ inline constexpr const char* kSchemaCounts[] = {
     " block BIGINT NOT NULL,"
     " n BIGINT NOT NULL,"
     " PRIMARY KEY (fps, score, block)) WITHOUT ROWID",
+};
+
+// Version 3: a name's index led by the pace and whether hidden, the time
+// last, so that a name's best on a board is read from it alone.
+inline constexpr const char* kSchema3[] = {
+    "DROP INDEX games_by_name",
+    "CREATE INDEX games_by_name ON games (name_key, fps, hidden, score DESC, seq, kept_at)",
 };
 
 inline constexpr const char* kHealth = "SELECT 1";
@@ -116,9 +123,8 @@ inline constexpr const char* kTrimName =
     "?2)" KORVAND_BOARD_COUNTED;
 
 // The entries of one pace, best first, ties to the earlier acceptance: all
-// of them, or those since a time. The time's term is written `+g.kept_at`
-// so that it is no index's: the rank index is read in order and the period
-// filtered on the way, never the period's games sorted afresh.
+// of them, or those since a time. The rank index is read in order and the
+// period filtered on the way from its last column, before any row is read.
 inline constexpr const char* kBoard =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
     " FROM games g JOIN names n ON n.name_key = g.name_key"
@@ -127,14 +133,15 @@ inline constexpr const char* kBoard =
 inline constexpr const char* kBoardSince =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
     " FROM games g JOIN names n ON n.name_key = g.name_key"
-    " WHERE g.fps = ?1 AND g.hidden = 0 AND +g.kept_at >= ?2"
+    " WHERE g.fps = ?1 AND g.hidden = 0 AND g.kept_at >= ?2"
     " ORDER BY g.score DESC, g.seq LIMIT ?3";
-// A name's games read from its own index (at most its best 100), never the
-// rank index walked until the name turns up: hence `+` on the pace too.
+// A name's games on one board read from the name's index in order, the
+// period filtered from its last column; never the rank index walked until
+// the name turns up.
 inline constexpr const char* kBestOfName =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"
     " FROM games g JOIN names n ON n.name_key = g.name_key"
-    " WHERE g.name_key = ?1 AND +g.fps = ?2 AND +g.hidden = 0 AND +g.kept_at >= ?3"
+    " WHERE g.name_key = ?1 AND g.fps = ?2 AND g.hidden = 0 AND g.kept_at >= ?3"
     " ORDER BY g.score DESC, g.seq LIMIT 1";
 inline constexpr const char* kGameById =
     "SELECT g.id, n.shown, g.score, g.frames, g.fps, g.kept_at, g.announced, g.run, g.game, g.seq"

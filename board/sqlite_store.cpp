@@ -329,8 +329,11 @@ class SqliteStore final : public Store {
   void Migrate() {
     constexpr std::int64_t kVersion = sql::kSchemaVersion;
     Write([](Session& session) {
-      const auto version = session.Select("PRAGMA user_version", {});
-      const std::int64_t have = version->Next() ? version->Int(0) : 0;
+      // Read and let go before any change: a schema change waits for no reader.
+      const std::int64_t have = [&] {
+        const auto version = session.Select("PRAGMA user_version", {});
+        return version->Next() ? version->Int(0) : 0;
+      }();
       if (have > kVersion)
         throw StoreUnavailable("the database's schema is version " + std::to_string(have) +
                                ", newer than this server's " + std::to_string(kVersion));
@@ -338,13 +341,16 @@ class SqliteStore final : public Store {
         for (const char* statement : sql::kSchema)
           session.Change(statement, {});
       if (have < 2) {
-        for (const char* statement : sql::kSchemaCounts)
+        for (const char* statement : sql::kSchema2)
           session.Change(statement, {});
         RecountIn(session);
       }
-      static_assert(kVersion == 2, "the version written below");
+      if (have < 3)
+        for (const char* statement : sql::kSchema3)
+          session.Change(statement, {});
+      static_assert(kVersion == 3, "the version written below");
       if (have < kVersion)
-        session.Change("PRAGMA user_version = 2", {});
+        session.Change("PRAGMA user_version = 3", {});
       return true;
     });
   }

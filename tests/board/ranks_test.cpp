@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "board/queries.h"
 #include "tests/board/board_fixture.h"
 #include "tests/board/board_helpers.h"
 #include "tests/board/game_maker.h"
@@ -50,7 +51,7 @@ std::vector<std::string> Rows(FreshBoard& board, const std::string& sql) {
 #endif
 }
 
-void Run(FreshBoard& board, const std::string& sql) {
+void RunSql(FreshBoard& board, const std::string& sql) {
 #ifdef KORVAND_BOARD_ON_POSTGRES
   ASSERT_TRUE(SharedCluster().Column(sql, {}, board.name())) << SharedCluster().error();
 #else
@@ -89,21 +90,21 @@ void WriteGames(FreshBoard& board, int names, int games, std::int64_t now) {
   const std::string count =
       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n"
       " WHERE i < ";
-  Run(board, "INSERT INTO names (name_key, shown, token_hash) " + count +
-                 std::to_string(names - 1) +
-                 ") SELECT 'bulk ' || i, 'bulk ' || i, 'no token' FROM n");
-  Run(board,
-      "INSERT INTO games (id, digest, run, game, name_key, score, frames, fps, kept_at,"
-      " announced, hidden, replay) " +
-          count + std::to_string(games - 1) +
-          ") SELECT '100000000000000000000000' || (10000000 + i),"
-          " '100000000000000000000000' || (10000000 + i), NULL, 1, 'bulk ' || (i * 7 % " +
-          std::to_string(names) +
-          "), (i * 2654435761 % 1000003) % 8 * 100, 594, CASE WHEN i % 5 = 0 THEN 20 ELSE 10 "
-          "END, " +
-          std::to_string(first) + " + CAST(i AS BIGINT) * " +
-          std::to_string((now - first) / games) +
-          ", 0, CASE WHEN i % 20 = 0 THEN 1 ELSE 0 END, 'r' FROM n");
+  RunSql(board, "INSERT INTO names (name_key, shown, token_hash) " + count +
+                    std::to_string(names - 1) +
+                    ") SELECT 'bulk ' || i, 'bulk ' || i, 'no token' FROM n");
+  RunSql(board,
+         "INSERT INTO games (id, digest, run, game, name_key, score, frames, fps, kept_at,"
+         " announced, hidden, replay) " +
+             count + std::to_string(games - 1) +
+             ") SELECT '100000000000000000000000' || (10000000 + i),"
+             " '100000000000000000000000' || (10000000 + i), NULL, 1, 'bulk ' || (i * 7 % " +
+             std::to_string(names) +
+             "), (i * 2654435761 % 1000003) % 8 * 100, 594, CASE WHEN i % 5 = 0 THEN 20 ELSE 10 "
+             "END, " +
+             std::to_string(first) + " + CAST(i AS BIGINT) * " +
+             std::to_string((now - first) / games) +
+             ", 0, CASE WHEN i % 20 = 0 THEN 1 ELSE 0 END, 'r' FROM n");
 }
 
 struct Game {
@@ -246,6 +247,37 @@ TEST(Ranks, EveryRankOfABigBoardIsItsCountOfGamesAbove) {
   const Exit again = Admin(board, {"recount"});
   ASSERT_EQ(again.status, 0) << again.said;
   EXPECT_EQ(Counts(board), kept);
+}
+
+// A database the first version made, games in it: the migration at start
+// makes the counts from them, and every rank is as before.
+TEST(Ranks, ADatabaseOfTheFirstVersionGetsItsCountsFromItsGames) {
+  FreshBoard board;
+  ASSERT_TRUE(board.Start());
+  board.process().Stop();
+  // Back to the first version's schema, as a board of that version left it.
+  for (const char* statement :
+       {"DROP TABLE score_counts", "DROP TABLE tie_counts", "DROP INDEX games_by_name",
+        "CREATE INDEX games_by_name ON games (name_key, score DESC, seq)",
+#ifdef KORVAND_BOARD_ON_POSTGRES
+        "UPDATE korvand_board_schema SET version = 1"
+#else
+        "PRAGMA user_version = 0"  // a file made before versions were kept
+#endif
+       })
+    RunSql(board, statement);
+  WriteGames(board, 40, 14'000, NowMicros());
+  if (HasFatalFailure())
+    return;
+  ASSERT_TRUE(board.Start());
+#ifdef KORVAND_BOARD_ON_POSTGRES
+  EXPECT_EQ(Rows(board, "SELECT MAX(version) FROM korvand_board_schema"),
+            std::vector<std::string>{std::to_string(board::sql::kSchemaVersion)});
+#else
+  EXPECT_EQ(Rows(board, "PRAGMA user_version"),
+            std::vector<std::string>{std::to_string(board::sql::kSchemaVersion)});
+#endif
+  CheckRanks(board, 300);
 }
 
 }  // namespace
