@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/run/board_text.h"
 #include "app/scores/scores_document.h"
 #include "platform/replay_limits.h"
 
@@ -41,7 +42,7 @@ void RunKeeper::Keep(const run::EndedGame& ended) {
   if (record_)
     Record();
   if (board_)
-    board_->Send(platform::WriteReplay(run_));
+    board_->Send(run::RunTextForBoard(run_));
   if (keeper_) {
     keeper_->Offer(scores::KeptGame{.score = static_cast<int>(ended.score),
                                     .frames = ended.frames,

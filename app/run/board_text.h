@@ -1,4 +1,4 @@
-// The run so far as the page sends it to a board: the full form while it
+// The run so far as a client sends it to a board: the full form while it
 // is at most kLargestFullRun, the compact form beyond, so that a long run
 // still fits the board's body (1 MiB, in which JSON writes each line feed
 // as two bytes).
