@@ -66,8 +66,8 @@ void ReplaceOnce(std::string& text, const std::string& from, const std::string& 
 
 // Each version's statements, in order; version 1 is SQLite's schema, its
 // row number an identity column and every object made exactly once;
-// version 2 the counts of ranks, made from the games kept; version 3 the
-// name's index led by the pace.
+// version 2 the counts of ranks; version 3 the name's index led by the
+// pace; version 4 the counts in shards, made from the games kept.
 std::vector<std::vector<std::string>> Migrations() {
   std::vector<std::string> first;
   for (const char* statement : sql::kSchema) {
@@ -77,17 +77,21 @@ std::vector<std::vector<std::string>> Migrations() {
                 "seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY");
     first.push_back(text);
   }
-  std::vector<std::string> counts;
-  for (const char* statement : sql::kSchema2) {
-    std::string text = statement;
-    ReplaceOnce(text, " WITHOUT ROWID", "");
-    counts.push_back(text);
-  }
-  for (const char* statement : sql::kRecount)
-    counts.emplace_back(statement);
+  const auto tables = [](const auto& statements) {
+    std::vector<std::string> texts;
+    for (const char* statement : statements) {
+      std::string text = statement;
+      ReplaceOnce(text, " WITHOUT ROWID", "");
+      texts.push_back(text);
+    }
+    return texts;
+  };
   const std::vector<std::string> names(std::begin(sql::kSchema3), std::end(sql::kSchema3));
-  static_assert(sql::kSchemaVersion == 3, "a migration for each version");
-  return {first, counts, names};
+  std::vector<std::string> sharded = tables(sql::kSchema4);
+  for (const char* statement : sql::kRecount)
+    sharded.emplace_back(statement);
+  static_assert(sql::kSchemaVersion == 4, "a migration for each version");
+  return {first, tables(sql::kSchema2), names, sharded};
 }
 
 using Parameters = std::vector<std::optional<std::string>>;

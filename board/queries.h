@@ -6,7 +6,7 @@
 namespace korvand::board::sql {
 
 // The schema's version: each store makes the versions a database lacks.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // Version 1: the names, the runs announced and the games.
 inline constexpr const char* kSchema[] = {
@@ -43,6 +43,11 @@ inline constexpr int kPeriodDay = 2;
 // Acceptances a tie block spans: a rank's ties earlier in time are the
 // blocks before its own, summed, and a count within its own.
 inline constexpr long kTieBlock = 4096;
+// Each count is kept in this many rows, a game counted in the row of its
+// seq modulo it: writers keeping games of one score at once (on
+// PostgreSQL) mostly change different rows, rather than each waiting for
+// the commit of the one before; a sum reads that many rows more.
+inline constexpr long kShards = 16;
 
 // The counts kept beside the games, rebuilt from them: how many listed
 // (not hidden) games of each score each board holds, all time (since 0),
@@ -55,26 +60,26 @@ inline constexpr long kTieBlock = 4096;
 inline constexpr const char* kRecount[] = {
     "DELETE FROM score_counts",
     "DELETE FROM tie_counts",
-    "INSERT INTO score_counts (fps, period, since, score, n, first_seq)"
-    " SELECT fps, 0, 0, score, COUNT(*), MIN(seq) FROM games WHERE hidden = 0"
-    " GROUP BY fps, score",
-    "INSERT INTO score_counts (fps, period, since, score, n, first_seq)"
-    " SELECT fps, 1, week * 86400000000, score, COUNT(*), MIN(seq) FROM"
+    "INSERT INTO score_counts (fps, period, since, score, shard, n, first_seq)"
+    " SELECT fps, 0, 0, score, seq % 16, COUNT(*), MIN(seq) FROM games WHERE hidden = 0"
+    " GROUP BY fps, score, seq % 16",
+    "INSERT INTO score_counts (fps, period, since, score, shard, n, first_seq)"
+    " SELECT fps, 1, week * 86400000000, score, seq % 16, COUNT(*), MIN(seq) FROM"
     " (SELECT fps, score, seq, day - ((day + 3) % 7 + 7) % 7 AS week FROM " KORVAND_BOARD_DAYS
-    " AS d) AS w GROUP BY fps, week, score",
-    "INSERT INTO score_counts (fps, period, since, score, n, first_seq)"
-    " SELECT fps, 2, day * 86400000000, score, COUNT(*), MIN(seq) FROM " KORVAND_BOARD_DAYS
-    " AS d GROUP BY fps, day, score",
-    "INSERT INTO tie_counts (fps, score, block, n)"
-    " SELECT fps, score, seq / 4096, COUNT(*) FROM games WHERE hidden = 0"
-    " GROUP BY fps, score, seq / 4096",
+    " AS d) AS w GROUP BY fps, week, score, seq % 16",
+    "INSERT INTO score_counts (fps, period, since, score, shard, n, first_seq)"
+    " SELECT fps, 2, day * 86400000000, score, seq % 16, COUNT(*), MIN(seq) "
+    "FROM " KORVAND_BOARD_DAYS " AS d GROUP BY fps, day, score, seq % 16",
+    "INSERT INTO tie_counts (fps, score, block, shard, n)"
+    " SELECT fps, score, seq / 4096, seq % 16, COUNT(*) FROM games WHERE hidden = 0"
+    " GROUP BY fps, score, seq / 4096, seq % 16",
 };
 #undef KORVAND_BOARD_DAYS
 
 // Version 2: the counts, so that a rank is a sum over a few hundred rows
-// rather than a count over every game above it. `first_seq` is at most the
-// seq of every game a row counts (a row is dropped when it counts none, and
-// a game kept later has a greater seq than any kept before).
+// rather than a count over every game above it (made again by version 4). `first_seq` is at most
+// the seq of every game a row counts (a row is dropped when it counts none, and a game kept later
+// has a greater seq than any kept before).
 inline constexpr const char* kSchema2[] = {
     "CREATE TABLE score_counts ("
     " fps INTEGER NOT NULL,"
@@ -97,6 +102,28 @@ inline constexpr const char* kSchema2[] = {
 inline constexpr const char* kSchema3[] = {
     "DROP INDEX games_by_name",
     "CREATE INDEX games_by_name ON games (name_key, fps, hidden, score DESC, seq, kept_at)",
+};
+
+// Version 4: the counts in `kShards` rows each (then made from the games).
+inline constexpr const char* kSchema4[] = {
+    "DROP TABLE score_counts",
+    "DROP TABLE tie_counts",
+    "CREATE TABLE score_counts ("
+    " fps INTEGER NOT NULL,"
+    " period INTEGER NOT NULL,"
+    " since BIGINT NOT NULL,"
+    " score BIGINT NOT NULL,"
+    " shard INTEGER NOT NULL,"
+    " n BIGINT NOT NULL,"
+    " first_seq BIGINT NOT NULL,"
+    " PRIMARY KEY (fps, period, since, score, shard)) WITHOUT ROWID",
+    "CREATE TABLE tie_counts ("
+    " fps INTEGER NOT NULL,"
+    " score BIGINT NOT NULL,"
+    " block BIGINT NOT NULL,"
+    " shard INTEGER NOT NULL,"
+    " n BIGINT NOT NULL,"
+    " PRIMARY KEY (fps, score, block, shard)) WITHOUT ROWID",
 };
 
 inline constexpr const char* kHealth = "SELECT 1";
@@ -179,27 +206,30 @@ inline constexpr const char* kHide =
     " RETURNING fps, score, kept_at, seq, 0";
 inline constexpr const char* kGameKnown = "SELECT 1 FROM games WHERE id = ?1";
 
-// The counts' changes: ?5 games more or fewer in the row of pace ?1,
-// period ?2 from ?3, score ?4 (a new row's least seq ?6); a row that counts
-// none is dropped.
+// The counts' changes: ?6 games more or fewer in the row of pace ?1,
+// period ?2 from ?3, score ?4, shard ?5 (a new row's least seq ?7); a row
+// that counts none is dropped.
 inline constexpr const char* kCountUp =
-    "INSERT INTO score_counts (fps, period, since, score, n, first_seq)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6)"
-    " ON CONFLICT (fps, period, since, score) DO UPDATE SET n = score_counts.n + excluded.n";
+    "INSERT INTO score_counts (fps, period, since, score, shard, n, first_seq)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+    " ON CONFLICT (fps, period, since, score, shard)"
+    " DO UPDATE SET n = score_counts.n + excluded.n";
 inline constexpr const char* kCountDown =
-    "UPDATE score_counts SET n = n - ?5"
-    " WHERE fps = ?1 AND period = ?2 AND since = ?3 AND score = ?4";
+    "UPDATE score_counts SET n = n - ?6"
+    " WHERE fps = ?1 AND period = ?2 AND since = ?3 AND score = ?4 AND shard = ?5";
 inline constexpr const char* kCountDrop =
     "DELETE FROM score_counts"
-    " WHERE fps = ?1 AND period = ?2 AND since = ?3 AND score = ?4 AND n <= 0";
-// The same for the tie block ?3 of pace ?1 and score ?2, by ?4.
+    " WHERE fps = ?1 AND period = ?2 AND since = ?3 AND score = ?4 AND shard = ?5 AND n <= 0";
+// The same for the tie block ?3 of pace ?1 and score ?2, shard ?4, by ?5.
 inline constexpr const char* kTieUp =
-    "INSERT INTO tie_counts (fps, score, block, n) VALUES (?1, ?2, ?3, ?4)"
-    " ON CONFLICT (fps, score, block) DO UPDATE SET n = tie_counts.n + excluded.n";
+    "INSERT INTO tie_counts (fps, score, block, shard, n) VALUES (?1, ?2, ?3, ?4, ?5)"
+    " ON CONFLICT (fps, score, block, shard) DO UPDATE SET n = tie_counts.n + excluded.n";
 inline constexpr const char* kTieDown =
-    "UPDATE tie_counts SET n = n - ?4 WHERE fps = ?1 AND score = ?2 AND block = ?3";
+    "UPDATE tie_counts SET n = n - ?5"
+    " WHERE fps = ?1 AND score = ?2 AND block = ?3 AND shard = ?4";
 inline constexpr const char* kTieDrop =
-    "DELETE FROM tie_counts WHERE fps = ?1 AND score = ?2 AND block = ?3 AND n <= 0";
+    "DELETE FROM tie_counts"
+    " WHERE fps = ?1 AND score = ?2 AND block = ?3 AND shard = ?4 AND n <= 0";
 inline constexpr const char* kListNames =
     "SELECT n.shown, COUNT(g.seq) FROM names n LEFT JOIN games g ON g.name_key = n.name_key"
     " GROUP BY n.name_key, n.shown ORDER BY n.name_key";

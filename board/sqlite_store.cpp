@@ -343,14 +343,18 @@ class SqliteStore final : public Store {
       if (have < 2) {
         for (const char* statement : sql::kSchema2)
           session.Change(statement, {});
-        RecountIn(session);
       }
       if (have < 3)
         for (const char* statement : sql::kSchema3)
           session.Change(statement, {});
-      static_assert(kVersion == 3, "the version written below");
+      if (have < 4) {
+        for (const char* statement : sql::kSchema4)
+          session.Change(statement, {});
+        RecountIn(session);
+      }
+      static_assert(kVersion == 4, "the version written below");
       if (have < kVersion)
-        session.Change("PRAGMA user_version = 3", {});
+        session.Change("PRAGMA user_version = 4", {});
       return true;
     });
   }

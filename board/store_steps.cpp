@@ -67,15 +67,16 @@ class CountChanges {
  public:
   // `by` games of this pace, score, time and seq more (or fewer) on the boards.
   void Add(int fps, long score, Micros kept_at, std::int64_t seq, long by) {
+    const std::int64_t shard = seq % sql::kShards;
     for (const auto& [period, since] : {std::pair{sql::kPeriodAll, Micros{0}},
                                         std::pair{sql::kPeriodWeek, StartOfIsoWeek(kept_at)},
                                         std::pair{sql::kPeriodDay, StartOfDay(kept_at)}}) {
-      Row& row = scores_[{fps, period, since, score}];
+      Row& row = scores_[{fps, period, since, score, shard}];
       row.n += by;
       if (by > 0)
         row.first_seq = std::min(row.first_seq, seq);
     }
-    ties_[{fps, score, seq / sql::kTieBlock}] += by;
+    ties_[{fps, score, seq / sql::kTieBlock, shard}] += by;
   }
 
   // Each game a change returned (fps, score, kept_at, seq, hidden) taken off
@@ -89,22 +90,22 @@ class CountChanges {
 
   void Write(Session& session) const {
     for (const auto& [key, row] : scores_) {
-      const auto& [fps, period, since, score] = key;
+      const auto& [fps, period, since, score, shard] = key;
       if (row.n > 0)
-        session.Change(sql::kCountUp, {fps, period, since, score, row.n, row.first_seq});
+        session.Change(sql::kCountUp, {fps, period, since, score, shard, row.n, row.first_seq});
       if (row.n >= 0)
         continue;
-      session.Change(sql::kCountDown, {fps, period, since, score, -row.n});
-      session.Change(sql::kCountDrop, {fps, period, since, score});
+      session.Change(sql::kCountDown, {fps, period, since, score, shard, -row.n});
+      session.Change(sql::kCountDrop, {fps, period, since, score, shard});
     }
     for (const auto& [key, n] : ties_) {
-      const auto& [fps, score, block] = key;
+      const auto& [fps, score, block, shard] = key;
       if (n > 0)
-        session.Change(sql::kTieUp, {fps, score, block, n});
+        session.Change(sql::kTieUp, {fps, score, block, shard, n});
       if (n >= 0)
         continue;
-      session.Change(sql::kTieDown, {fps, score, block, -n});
-      session.Change(sql::kTieDrop, {fps, score, block});
+      session.Change(sql::kTieDown, {fps, score, block, shard, -n});
+      session.Change(sql::kTieDrop, {fps, score, block, shard});
     }
   }
 
@@ -113,8 +114,8 @@ class CountChanges {
     std::int64_t n = 0;
     std::int64_t first_seq = std::numeric_limits<std::int64_t>::max();
   };
-  std::map<std::tuple<int, int, Micros, std::int64_t>, Row> scores_;
-  std::map<std::tuple<int, std::int64_t, std::int64_t>, std::int64_t> ties_;
+  std::map<std::tuple<int, int, Micros, std::int64_t, std::int64_t>, Row> scores_;
+  std::map<std::tuple<int, std::int64_t, std::int64_t, std::int64_t>, std::int64_t> ties_;
 };
 
 }  // namespace

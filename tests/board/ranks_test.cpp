@@ -193,14 +193,14 @@ void CheckRanks(FreshBoard& board, std::size_t sample) {
 
 // What the counts hold, row by row, apart from their lower bounds of seq.
 std::vector<std::string> Counts(FreshBoard& board) {
-  std::vector<std::string> rows = Rows(
-      board,
-      "SELECT fps || ' ' || period || ' ' || since || ' ' || score || ' ' || n FROM score_counts"
-      " ORDER BY fps, period, since, score");
+  std::vector<std::string> rows =
+      Rows(board,
+           "SELECT fps || ' ' || period || ' ' || since || ' ' || score || ' ' || shard || ' ' || n"
+           " FROM score_counts ORDER BY fps, period, since, score, shard");
   for (const std::string& row :
        Rows(board,
-            "SELECT 'tie ' || fps || ' ' || score || ' ' || block || ' ' || n FROM tie_counts"
-            " ORDER BY fps, score, block"))
+            "SELECT 'tie ' || fps || ' ' || score || ' ' || block || ' ' || shard || ' ' || n"
+            " FROM tie_counts ORDER BY fps, score, block, shard"))
     rows.push_back(row);
   return rows;
 }
