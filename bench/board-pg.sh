@@ -81,11 +81,13 @@ as_owner "$bin/psql" -h "$scratch" -p "$port" -U board -d postgres -qc "CREATE D
 uri=postgresql://board@127.0.0.1:$port/board
 sql() { "${in_b[@]}" "$bin/psql" -h 127.0.0.1 -p "$port" -U board -d board -At -c "$1"; }
 
-# start_server CORES PORT: a server pinned to CORES, its pid in servers[].
+# start_server CORES PORT: a server pinned to CORES, its pid in servers[];
+# its queue long enough that more clients than 200 wait rather than get 503.
 start_server() {
   "${in_a[@]}" taskset -c "$1" "$build/korvand-board" --listen "127.0.0.1:$2" --db "$uri" \
     --set submissions_per_minute=100000000 --set runs_per_minute=100000000 \
-    --set db_connections=16 --set db_timeout_ms=3000 >"$scratch/server-$2.log" 2>&1 &
+    --set db_connections=16 --set db_timeout_ms=3000 --set max_queued_submissions=1000 \
+    >"$scratch/server-$2.log" 2>&1 &
   servers+=($!)
   for _ in $(seq 300); do
     "${in_a[@]}" curl -sf -o /dev/null "http://127.0.0.1:$2/api/health" && return
