@@ -65,7 +65,9 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 as_owner() { if [[ $owner == "$(id -un)" ]]; then "${in_b[@]}" "$@"; else "${in_b[@]}" runuser -u "$owner" -- "$@"; fi; }
 
+# A port nothing listens on: other clusters and servers run beside it.
 port=$((20000 + RANDOM % 20000))
+while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((20000 + RANDOM % 20000)); done
 as_owner "$bin/initdb" -D "$scratch/data" -U board --auth=trust --encoding=UTF8 --locale=C >/dev/null
 cat >>"$scratch/data/postgresql.conf" <<CONF
 port = $port
