@@ -4,6 +4,7 @@
 // scripts rather than one after another; and the line that says so, with
 // the bytes counted where their size is known, until the module draws.
 import { ToWorker } from './protocol.js';
+import { readBody } from './response_bytes.js';
 
 const line = document.getElementById('loading');
 // The count is shown, not spoken: a screen reader hears that the game is
@@ -24,27 +25,14 @@ async function fetchModule() {
   if (!response.ok) throw new Error(`${MODULE} answered ${response.status}`);
   const length = Number(response.headers.get('Content-Length'));
   const total = !response.headers.has('Content-Encoding') && length > 0 ? length : null;
-  const chunks = [];
-  let received = 0;
-  const reader = response.body.getReader();
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    chunks.push(value);
-    received += value.length;
+  const bytes = await readBody(response, (received) => {
     say(
       total !== null && received <= total
         ? ` ${kilobytes(received)} of ${kilobytes(total)} ` +
             `(${Math.floor((100 * received) / total)} %)`
         : ` ${kilobytes(received)}`,
     );
-  }
-  const bytes = new Uint8Array(received);
-  let at = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, at);
-    at += chunk.length;
-  }
+  });
   return bytes.buffer;
 }
 

@@ -1,6 +1,7 @@
 // A replay the page's address names, as a board's "watch" link does
 // (/?replay=/api/games/ID/replay): fetched from the page's own server only,
 // at most `largest` bytes, then shown as a replay file would be.
+import { readBody } from './response_bytes.js';
 
 // { name, bytes } of the replay, or { problem } in a line for the player.
 export async function fetchWatched(address, location, largest) {
@@ -20,25 +21,9 @@ export async function fetchWatched(address, location, largest) {
     const length = Number(response.headers.get('Content-Length') ?? 0);
     if (length > largest)
       return { problem: `${name} is too large to be a replay (${length} bytes).` };
-    const reader = response.body.getReader();
-    const parts = [];
-    let size = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      size += value.length;
-      if (size > largest) {
-        reader.cancel();
-        return { problem: `${name} is too large to be a replay (over ${largest} bytes).` };
-      }
-      parts.push(value);
-    }
-    const bytes = new Uint8Array(size);
-    let at = 0;
-    for (const part of parts) {
-      bytes.set(part, at);
-      at += part.length;
-    }
+    const bytes = await readBody(response, (received) => received <= largest);
+    if (bytes === null)
+      return { problem: `${name} is too large to be a replay (over ${largest} bytes).` };
     return { name, bytes };
   } catch (error) {
     return { problem: `The replay ${name} cannot be had (${error?.message ?? error}).` };
